@@ -1,0 +1,223 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "engine/core/analytics_service.h"
+#include "engine/core/asset_registry.h"
+#include "engine/core/clock.h"
+#include "engine/core/prefs_store.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/core/scene_loader.h"
+#include "engine/core/tween_system.h"
+#include "engine/core/world.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+
+namespace {
+
+struct ModuleEntry {
+    EngineModule* module;
+    int order;
+};
+
+std::vector<ModuleEntry>& Modules() {
+    static std::vector<ModuleEntry> modules;
+    return modules;
+}
+
+struct EngineState {
+    EngineConfig config;
+    bool initialised = false;
+    bool quitRequested = false;
+    bool renderingEnabled = true;
+    int targetFrameRate = -1;
+    std::string activeScene;
+    std::string pendingScene;
+    InputState input;
+    PhysicsBackend* physics = nullptr;
+    std::vector<FrameBackend*> frameBackends;
+    RenderBackend* renderer = nullptr;
+    InputBackend* inputBackend = nullptr;
+    UiBackend* ui = nullptr;
+    std::vector<Engine::SceneListener> sceneListeners;
+};
+
+EngineState g_engine;
+
+float FrameTime() {
+    Clock::ClockState& clock = Clock::State();
+    if (clock.realClock) {
+        double now = Clock::MonotonicSeconds();
+        double elapsed = now - clock.lastRealSeconds;
+        clock.lastRealSeconds = now;
+        // A stall (debugger, window drag) must not release a flood of physics steps.
+        return static_cast<float>(std::min(elapsed, 0.1));
+    }
+    if (g_engine.config.virtualFrameTime > 0) return g_engine.config.virtualFrameTime;
+    return g_engine.targetFrameRate > 0 ? 1.0f / static_cast<float>(g_engine.targetFrameRate) : 1.0f / 60.0f;
+}
+
+void CallEach(void (Component::*hook)()) {
+    auto& behaviours = World::Behaviours();
+    size_t count = behaviours.size();  // components made during the pass wait for their Start
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = behaviours[i];
+        if (c && EngineAccess::Started(*c) && c->IsActiveAndEnabled()) (c->*hook)();
+    }
+}
+
+void PerformSceneLoad() {
+    std::string name;
+    name.swap(g_engine.pendingScene);
+    std::string error;
+    if (!Engine::LoadSceneNow(name, error)) Log::Error(error);
+}
+
+}  // namespace
+
+namespace Engine {
+
+void RegisterModule(EngineModule* module, int order) {
+    auto& modules = Modules();
+    modules.push_back({module, order});
+    std::stable_sort(modules.begin(), modules.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+}
+
+void Init(const EngineConfig& config) {
+    if (g_engine.initialised) Shutdown();
+    g_engine = EngineState{};
+    g_engine.config = config;
+    g_engine.initialised = true;
+    Clock::ClockState& clock = Clock::State();
+    clock = Clock::ClockState{};
+    clock.realClock = config.realClock;
+    clock.fixedDeltaTime = config.fixedDeltaTime > 0 ? config.fixedDeltaTime : 0.02f;
+    clock.startWallTime = Clock::WallNow();
+    clock.lastRealSeconds = Clock::MonotonicSeconds();
+    Random::Seed(config.seed);
+    PrefsStore::Open(config.dataDir);
+    AnalyticsService::Open(config.dataDir);
+    for (const ModuleEntry& entry : Modules()) entry.module->Init(config);
+}
+
+void Shutdown() {
+    if (!g_engine.initialised) return;
+    World::DestroyEverything();
+    RoutineScheduler::Reset();
+    TweenSystem::Reset();
+    AssetRegistry::Clear();
+    auto& modules = Modules();
+    for (auto it = modules.rbegin(); it != modules.rend(); ++it) it->module->Shutdown();
+    AnalyticsService::Close();
+    PrefsStore::Close();
+    g_engine = EngineState{};
+}
+
+const EngineConfig& Config() { return g_engine.config; }
+
+void RunFrame() {
+    Clock::ClockState& clock = Clock::State();
+    float dt = FrameTime();
+    clock.deltaTime = dt;
+    clock.gameTime += dt;
+    ++clock.frameCount;
+
+    // 1. Input: the pointer, the keyboard and scripted sticks; taps go to the UI.
+    if (g_engine.inputBackend) g_engine.inputBackend->Poll(g_engine.input);
+    if (g_engine.ui) g_engine.ui->DispatchInput(g_engine.input);
+
+    // 2. First-frame hooks of everything created since the last frame.
+    World::RunPendingStarts();
+
+    // 3. Fixed physics steps while the accumulator allows.
+    clock.fixedAccumulator += dt;
+    while (clock.fixedAccumulator >= clock.fixedDeltaTime - 1e-7) {
+        clock.fixedAccumulator -= clock.fixedDeltaTime;
+        clock.inFixedStep = true;
+        CallEach(&Component::FixedUpdate);
+        if (g_engine.physics) g_engine.physics->Step(clock.fixedDeltaTime);
+        clock.inFixedStep = false;
+    }
+
+    // 4. Update, then routines, value animations and the frame modules (animators, navigation).
+    CallEach(&Component::Update);
+    RoutineScheduler::ResumeDue();
+    TweenSystem::Advance(dt);
+    for (size_t i = 0; i < g_engine.frameBackends.size(); ++i) g_engine.frameBackends[i]->Advance(dt);
+
+    // 5. Render.
+    if (g_engine.renderer && g_engine.renderingEnabled) g_engine.renderer->Render();
+
+    // 6. A requested scene load, and what was destroyed this frame.
+    World::FlushDestroyed();
+    if (!g_engine.pendingScene.empty()) PerformSceneLoad();
+    World::Compact();
+
+    g_engine.input.pointerPressed = false;
+    g_engine.input.pointerReleased = false;
+}
+
+bool LoadSceneNow(const std::string& name, std::string& error) {
+    if (!Resources::IsValidName(name)) {
+        error = "scene \"" + name + "\": scene names are letters, digits, '_' and '-' only";
+        return false;
+    }
+    std::vector<GameObject*> roots;
+    // The new scene is read first, so a bad file leaves the running scene as it was.
+    if (!SceneLoader::ReadScene(g_engine.config.assetsDir / "scenes" / (name + ".json"), roots, error)) return false;
+    std::vector<Ref<GameObject>> fresh(roots.begin(), roots.end());
+    for (GameObject* root : roots) EngineAccess::KeptAcrossLoads(*root) = true;  // spared by the sweep below
+    World::DestroySceneObjects();
+    for (const Ref<GameObject>& root : fresh) EngineAccess::KeptAcrossLoads(*root) = false;
+    g_engine.activeScene = name;
+    for (const Ref<GameObject>& root : fresh) {
+        if (root) World::Awaken(*root);
+    }
+    for (SceneListener listener : g_engine.sceneListeners) listener();
+    return true;
+}
+
+bool QuitRequested() { return g_engine.quitRequested; }
+void RequestQuit() { g_engine.quitRequested = true; }
+InputState& Input() { return g_engine.input; }
+
+void SetPhysicsBackend(PhysicsBackend* backend) { g_engine.physics = backend; }
+void AddFrameBackend(FrameBackend* backend) { g_engine.frameBackends.push_back(backend); }
+void RemoveFrameBackend(FrameBackend* backend) {
+    auto& list = g_engine.frameBackends;
+    list.erase(std::remove(list.begin(), list.end(), backend), list.end());
+}
+void SetRenderBackend(RenderBackend* backend) { g_engine.renderer = backend; }
+RenderBackend* Renderer() { return g_engine.renderer; }
+void SetInputBackend(InputBackend* backend) { g_engine.inputBackend = backend; }
+void SetUiBackend(UiBackend* backend) { g_engine.ui = backend; }
+void SetRenderingEnabled(bool enabled) { g_engine.renderingEnabled = enabled; }
+void AddSceneLoadedListener(SceneListener listener) { g_engine.sceneListeners.push_back(listener); }
+
+}  // namespace Engine
+
+namespace SceneManager {
+void LoadScene(std::string_view name) { g_engine.pendingScene = name; }
+const std::string& ActiveSceneName() { return g_engine.activeScene; }
+}  // namespace SceneManager
+
+namespace Application {
+void SetTargetFrameRate(int framesPerSecond) { g_engine.targetFrameRate = framesPerSecond; }
+int TargetFrameRate() { return g_engine.targetFrameRate; }
+void Quit() { g_engine.quitRequested = true; }
+}  // namespace Application
+
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    GameObject* copy = SceneLoader::CloneTree(original, false);
+    Transform& t = copy->GetTransform();
+    if (parent) {
+        // The original's local pose becomes the copy's pose under the new parent.
+        EngineAccess::AttachSilently(t, *parent);
+    } else if (!original.IsTemplate()) {
+        t.SetPositionAndRotation(original.GetTransform().Position(), original.GetTransform().Rotation());
+    }
+    World::Awaken(*copy);
+    return copy;
+}

@@ -1,0 +1,125 @@
+#include "platform/prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/clock.h"
+#include "engine/core/prefs_store.h"
+#include "platform/log.h"
+
+namespace {
+
+std::map<std::string, int, std::less<>> g_values;
+std::filesystem::path g_file;
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0) return false;
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Write a temp file, fsync it, rename it over the old one, fsync the folder: at every moment the
+// settings file is either the old or the new complete file.
+void Save() {
+    if (g_file.empty()) return;
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : g_values) json[key] = value;
+    std::string text = json.dump(2) + "\n";
+    std::filesystem::path temp = g_file;
+    temp += ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("settings: cannot write " + temp.string());
+        return;
+    }
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temp.c_str(), g_file.c_str()) != 0) {
+        Log::Error("settings: cannot replace " + g_file.string());
+        return;
+    }
+    int dir = ::open(g_file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void SetAside(const std::string& why) {
+    std::filesystem::path aside = g_file;
+    aside += ".corrupt-" + std::to_string(Clock::WallNow().microsecondsSinceEpoch / 1000000);
+    std::error_code ignored;
+    std::filesystem::rename(g_file, aside, ignored);
+    Log::Error("settings: " + g_file.string() + ": " + why + "; kept it as " + aside.filename().string() +
+               " and started from defaults");
+}
+
+}  // namespace
+
+namespace PrefsStore {
+void Open(const std::filesystem::path& dataDir) {
+    g_values.clear();
+    g_file.clear();
+    if (dataDir.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(dataDir, error);
+    g_file = dataDir / "prefs.json";
+    // A temp file left by a crash before its rename is never read: the settings file is intact.
+    std::ifstream in(g_file, std::ios::binary);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        SetAside("expected a JSON object of integer settings");
+        return;
+    }
+    for (const auto& [key, value] : json.items()) {
+        if (!value.is_number_integer()) {
+            g_values.clear();
+            SetAside("expected an integer for \"" + key + "\"");
+            return;
+        }
+        g_values[key] = value.get<int>();
+    }
+}
+
+void Close() {
+    g_values.clear();
+    g_file.clear();
+}
+}  // namespace PrefsStore
+
+namespace Prefs {
+bool HasKey(std::string_view key) { return g_values.find(key) != g_values.end(); }
+
+int GetInt(std::string_view key, int fallback) {
+    auto it = g_values.find(key);
+    return it == g_values.end() ? fallback : it->second;
+}
+
+void SetInt(std::string_view key, int value) {
+    auto it = g_values.find(key);
+    if (it != g_values.end() && it->second == value) return;
+    g_values[std::string(key)] = value;
+    Save();
+}
+
+void DeleteKey(std::string_view key) {
+    auto it = g_values.find(key);
+    if (it == g_values.end()) return;
+    g_values.erase(it);
+    Save();
+}
+}  // namespace Prefs

@@ -1,0 +1,68 @@
+#pragma once
+/// The engine side of reflection: the state of one file being read, of one copy, and the dump writer.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/reflection.h"
+
+namespace reflection {
+
+inline const nlohmann::json& Json(const Node& n) { return *static_cast<const nlohmann::json*>(n.value); }
+inline Node MakeNode(const nlohmann::json& j) { return Node{&j}; }
+
+struct PendingRef {
+    RefBase* ref;
+    std::string path;  // after the '@'
+    RefMatcher match;
+    GameObject* holder;
+    std::string where;
+};
+
+class LoadContext {
+public:
+    explicit LoadContext(std::string fileName) : file(std::move(fileName)) {}
+    std::string Where() const;
+    void Fail(std::string_view expected);
+
+    std::string file;
+    std::vector<std::string> path;
+    std::vector<std::string> errors;
+    std::vector<PendingRef> pending;
+    GameObject* currentObject = nullptr;
+    GameObject* templateRoot = nullptr;  // set while reading a template file: "@/" is its root
+    std::vector<GameObject*> roots;      // the file's root objects, for "@/Name/..." paths
+};
+
+/// Maps each original object, transform and component of a copied tree to its copy.
+class CopyContext {
+public:
+    std::unordered_map<uint32_t, ObjectId> map;  // by handle slot of the original
+    ObjectId Remap(ObjectId original) const {
+        auto it = map.find(original.index);
+        return it != map.end() ? it->second : original;
+    }
+};
+
+/// Builds JSON values for the scene dump.
+class DumpWriter {
+public:
+    DumpWriter();
+    void Value(nlohmann::ordered_json value);
+    void Begin(nlohmann::ordered_json container);
+    void End();
+    void SetKey(std::string_view key) { _key = key; }
+    nlohmann::ordered_json Take();
+
+private:
+    std::vector<nlohmann::ordered_json> _stack;
+    std::vector<std::string> _keys;
+    std::string _key;
+};
+
+/// Resolves every queued "@..." reference against the built tree; failures become errors.
+void ResolvePending(LoadContext& context);
+
+}  // namespace reflection

@@ -1,0 +1,63 @@
+#pragma once
+/// The live object lists and the lifecycle rules (Awake, OnEnable/OnDisable, Start, destroy) that
+/// every way of creating objects shares: scene load, template copy, AddComponent, GameObject::Create.
+
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+/// Engine-side access to the private lifecycle state of objects and components.
+struct EngineAccess {
+    static bool& Awoken(Component& c) { return c._awoken; }
+    static bool& Started(Component& c) { return c._started; }
+    static bool& StartQueued(Component& c) { return c._startQueued; }
+    static bool& EnabledCalled(Component& c) { return c._enabledCalled; }
+    static void SetGameObject(Component& c, GameObject* o) { c._gameObject = o; }
+    static bool& EnabledFlag(Component& c) { return c._enabled; }
+    static bool& IsTemplate(GameObject& o) { return o._isTemplate; }
+    static bool& ActiveSelfFlag(GameObject& o) { return o._activeSelf; }
+    static bool& Destroying(GameObject& o) { return o._destroying; }
+    static bool& KeptAcrossLoads(GameObject& o) { return o._keptAcrossLoads; }
+    static std::vector<std::unique_ptr<Component>>& ComponentList(GameObject& o) { return o._components; }
+    /// Unlinks a transform from its parent without any hooks (the subtree is being deleted).
+    static void DetachSilently(Transform& t);
+    /// Links a child under a parent without activation hooks (trees being built or copied).
+    static void AttachSilently(Transform& child, Transform& parent);
+    static GameObject* NewObject(std::string_view name, bool isTemplate);
+    static Component* AttachComponent(GameObject& o, std::unique_ptr<Component> c);
+};
+
+namespace World {
+
+/// Every live (non-template) object in creation order; destroyed ones are nulled and compacted.
+std::vector<GameObject*>& Objects();
+/// Every awoken component in creation order; the frame loop calls their hooks from here.
+std::vector<Component*>& Behaviours();
+
+/// Runs Awake/OnEnable for the subtree (pre-order), as far as it is active in the hierarchy.
+void Awaken(GameObject& root);
+/// Hooks for a subtree whose active-in-hierarchy state changed.
+void OnBecameActive(GameObject& root);
+void OnBecameInactive(GameObject& root);
+void EnableComponent(Component& c);
+void DisableComponent(Component& c);
+
+/// Runs the pending Start hooks of components that are active and enabled.
+void RunPendingStarts();
+void QueueDestroy(GameObject& object);
+void QueueDestroy(Component& component);
+/// Destroys what was queued this frame (OnDisable, OnDestroy, routines stopped, memory freed).
+void FlushDestroyed();
+/// Destroys a whole subtree at once, with hooks.
+void DestroyNow(GameObject& object);
+/// Destroys every live root object not kept across loads.
+void DestroySceneObjects();
+/// Destroys every object, kept ones and templates included.
+void DestroyEverything();
+/// Drops nulled entries from the object and behaviour lists.
+void Compact();
+
+void RegisterTemplateObject(GameObject& object);
+
+}  // namespace World

@@ -1,0 +1,113 @@
+#pragma once
+/// Engine objects and the weak references between them. Every scene object and component owns a
+/// slot in one handle table; a `Ref<T>` holds the slot and its generation, so a reference to an
+/// object that has been destroyed (for example by a scene reload) fails its presence test instead of
+/// dangling.
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+/// Index and generation of an object's handle slot; index 0 is the null handle.
+struct ObjectId {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    bool operator==(const ObjectId&) const = default;
+};
+
+/// Base of everything a `Ref` can point to: scene objects and components.
+class Object {
+public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+    ObjectId Id() const { return _id; }
+
+protected:
+    Object();
+
+private:
+    ObjectId _id;
+};
+
+namespace detail {
+struct HandleSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+/// The handle table. Slot 0 stays empty so that a default ObjectId never resolves.
+extern std::vector<HandleSlot> g_handleSlots;
+
+inline Object* Resolve(ObjectId id) {
+    if (id.index == 0 || id.index >= g_handleSlots.size()) return nullptr;
+    const HandleSlot& slot = g_handleSlots[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+}
+}  // namespace detail
+
+/// Untyped part of a reference; used by the engine's reflection to read and remap references.
+class RefBase {
+public:
+    RefBase() = default;
+    explicit RefBase(ObjectId id) : _id(id) {}
+    ObjectId Id() const { return _id; }
+    void SetId(ObjectId id) { _id = id; }
+    Object* GetObject() const { return detail::Resolve(_id); }
+    void Reset() { _id = {}; }
+
+protected:
+    ObjectId _id;
+};
+
+/// Weak reference to a scene object or component (or to an interface a component implements).
+template <class T>
+class Ref : public RefBase {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) { Assign(target); }
+    Ref(T& target) { Assign(&target); }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) {
+        Assign(other.Get());
+    }
+
+    Ref& operator=(T* target) {
+        Assign(target);
+        return *this;
+    }
+    Ref& operator=(std::nullptr_t) {
+        Reset();
+        return *this;
+    }
+
+    /// The target, or nullptr when unset or destroyed.
+    T* Get() const {
+        Object* object = GetObject();
+        if (!object) return nullptr;
+        if constexpr (std::is_base_of_v<Object, T>) {
+            return static_cast<T*>(object);
+        } else {
+            return dynamic_cast<T*>(object);
+        }
+    }
+    /// The presence test: set and its object still exists.
+    explicit operator bool() const { return GetObject() != nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    bool operator==(const Ref& other) const { return _id == other._id; }
+    bool operator==(const T* other) const { return Get() == other; }
+
+private:
+    void Assign(T* target) {
+        if (!target) {
+            _id = {};
+            return;
+        }
+        if constexpr (std::is_base_of_v<Object, T>) {
+            _id = static_cast<const Object*>(target)->Id();
+        } else {
+            _id = dynamic_cast<const Object*>(target)->Id();
+        }
+    }
+};
