@@ -1,1 +1,114 @@
-int main() { return 0; }
+// ledgekick: opens a window and plays, or runs headless when there is no display.
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "app/app_options.h"
+#include "app/input_script.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_dump.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace {
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+constexpr double DEFAULT_HEADLESS_SECONDS = 5.0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    AppOptions options;
+    if (auto code = ParseCommandLine(argc, argv, options)) return *code;
+
+    bool headless = options.headless || !HasDisplay();
+    if (headless && !options.headless) std::cout << "No display found: running headless.\n";
+    if (headless) {
+        // Captures use Mesa's offscreen context; no X server is needed.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+
+    InputScript script;
+    bool scripted = !options.inputScript.empty();
+    if (scripted) {
+        std::string error;
+        if (!script.Load(options.inputScript, error)) {
+            std::cerr << "ledgekick: bad input script: " << error << "\n";
+            return 2;
+        }
+    }
+
+    EngineConfig config;
+    config.assetsDir = options.assetsDir;
+    config.dataDir = options.dataDir;
+    config.display = headless ? (options.screenshot.empty() ? Display::None : Display::Offscreen) : Display::Window;
+    config.fullscreen = options.fullscreen;
+    config.screenWidth = options.width;
+    config.screenHeight = options.height;
+    config.realClock = !headless || options.realtime;
+    config.seed = options.seedGiven ? options.seed : static_cast<uint64_t>(Clock::WallNow().microsecondsSinceEpoch);
+    Engine::Init(config);
+    // Headless frames are not drawn, except the last one when a screenshot is asked for.
+    Engine::SetRenderingEnabled(!headless);
+
+    std::string error;
+    if (!Engine::LoadSceneNow(options.scene, error)) {
+        std::cerr << "ledgekick: cannot load scene \"" << options.scene << "\":\n" << error << "\n";
+        Engine::Shutdown();
+        return 1;
+    }
+
+    std::optional<double> seconds = options.seconds;
+    if (headless && !seconds && !options.frames) seconds = DEFAULT_HEADLESS_SECONDS;
+    if (headless) {
+        std::cout << "Running \"" << options.scene << "\" headless for "
+                  << (options.frames ? std::to_string(*options.frames) + " frames"
+                                     : std::to_string(*seconds) + " s of game time")
+                  << ".\n";
+    }
+
+    int frame = 0;
+    while (!Engine::QuitRequested()) {
+        if (options.frames && frame >= *options.frames) break;
+        if (seconds && Time::GameTime() >= *seconds - 1e-9) break;
+        bool last = (options.frames && frame + 1 >= *options.frames);
+        if (headless && !options.screenshot.empty() && last) Engine::SetRenderingEnabled(true);
+        double frameStart = Clock::MonotonicSeconds();
+        if (scripted) script.Apply(Time::GameTime(), Engine::Input());
+        Engine::RunFrame();
+        ++frame;
+        if (config.realClock) {
+            int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : 60;
+            double wait = 1.0 / fps - (Clock::MonotonicSeconds() - frameStart);
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+    }
+
+    int exitCode = 0;
+    if (!options.screenshot.empty()) {
+        RenderBackend* renderer = Engine::Renderer();
+        if (headless && renderer) {
+            Engine::SetRenderingEnabled(true);
+            renderer->Render();
+        }
+        if (!renderer || !renderer->Screenshot(options.screenshot)) {
+            std::cerr << "ledgekick: could not write the screenshot " << options.screenshot << "\n";
+            exitCode = 1;
+        }
+    }
+    if (!options.dumpScene.empty() && !SceneDump::WriteFile(options.dumpScene, error)) {
+        std::cerr << "ledgekick: " << error << "\n";
+        exitCode = 1;
+    }
+    std::cout << "Ran " << frame << " frames, " << Time::GameTime() << " s of game time.\n";
+    Engine::Shutdown();
+    return exitCode;
+}

@@ -1,0 +1,28 @@
+#pragma once
+/// The command line of `ledgekick`, parsed into plain values.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct AppOptions {
+    bool headless = false;
+    bool realtime = false;
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
+    std::string scene = "Game";
+    std::filesystem::path dumpScene;
+    std::filesystem::path inputScript;
+    std::filesystem::path screenshot;
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+};
+
+/// Parses argv; on --help/--version or a bad option prints the message and returns the exit code.
+std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options);

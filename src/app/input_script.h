@@ -1,0 +1,33 @@
+#pragma once
+/// A timed script of joystick and tap events, played at their game times. The same script with the
+/// same seed replays a run exactly.
+///
+///     [{"t": 0.5, "tap": "StartButton"}, {"t": 1.5, "stick": [0, 1]}, {"t": 3, "release": true}]
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+struct InputState;
+
+class InputScript {
+public:
+    /// Reads the script; false with `error` naming the file, the entry and what was expected.
+    bool Load(const std::filesystem::path& file, std::string& error);
+    /// Applies every event due by `gameTime` to the frame's input.
+    void Apply(double gameTime, InputState& input);
+    bool Finished() const { return _next >= _events.size() && !_releasePending; }
+
+private:
+    struct Event {
+        double time = 0;
+        enum class Kind { Stick, Release, TapAt, TapOn } kind = Kind::Stick;
+        Vector2 value{0, 0};
+        std::string target;
+    };
+    std::vector<Event> _events;
+    size_t _next = 0;
+    bool _releasePending = false;
+};
