@@ -5,7 +5,8 @@
 
 namespace {
 std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "ledgekick";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "ledgekick";
     if (const char* home = std::getenv("HOME"); home && *home) {
         return std::filesystem::path(home) / ".local" / "share" / "ledgekick";
     }
@@ -14,21 +15,28 @@ std::filesystem::path DefaultDataDir() {
 }  // namespace
 
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) {
-    CLI::App app{"ledgekick: kick heavy crates off the ledge onto the climbing bots, charge the bear, win the level."};
+    CLI::App app{
+        "ledgekick: kick heavy crates off the ledge onto the climbing bots, charge the bear, win the level."};
     app.set_version_flag("--version", std::string("ledgekick ") + LK_VERSION);
-    app.add_flag("--headless", options.headless, "Run without a window (also chosen when no display is found)");
-    app.add_flag("--realtime", options.realtime, "Pace a headless run in real time instead of as fast as possible");
+    app.add_flag("--headless", options.headless,
+                 "Run without a window (also chosen when no display is found)");
+    app.add_flag("--realtime", options.realtime,
+                 "Pace a headless run in real time instead of as fast as possible");
     app.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
     app.add_option("--seconds", options.seconds, "Stop after this many seconds of game time")
         ->check(CLI::PositiveNumber);
-    app.add_option("--seed", options.seed, "Seed of the game's random numbers (a run with the same seed repeats)");
+    app.add_option("--seed", options.seed,
+                   "Seed of the game's random numbers (a run with the same seed repeats)");
     app.add_option("--data-dir", options.dataDir, "Folder of the settings (prefs.json) and analytics.jsonl");
-    app.add_option("--assets", options.assetsDir, "Folder of the game's assets")->check(CLI::ExistingDirectory);
+    app.add_option("--assets", options.assetsDir, "Folder of the game's assets")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--scene", options.scene, "Scene to start (assets/scenes/<NAME>.json)");
-    app.add_option("--dump-scene", options.dumpScene, "At exit, write every scene object and its components as JSON");
+    app.add_option("--dump-scene", options.dumpScene,
+                   "At exit, write every scene object and its components as JSON");
     app.add_option("--input", options.inputScript, "Timed joystick and tap events to play (JSON)")
         ->check(CLI::ExistingFile);
-    app.add_option("--screenshot", options.screenshot, "At exit, write the last frame as a PNG (works headless too)");
+    app.add_option("--screenshot", options.screenshot,
+                   "At exit, write the last frame as a PNG (works headless too)");
     app.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", options.fullscreen, "Open the window full screen");
@@ -38,7 +46,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
         return app.exit(e);
     }
     options.seedGiven = app.count("--seed") > 0;
-    if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
-    if (options.assetsDir.empty()) options.assetsDir = LK_DEFAULT_ASSETS_DIR;
+    if (options.dataDir.empty())
+        options.dataDir = DefaultDataDir();
+    if (options.assetsDir.empty())
+        options.assetsDir = LK_DEFAULT_ASSETS_DIR;
     return std::nullopt;
 }

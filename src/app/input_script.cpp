@@ -12,7 +12,8 @@
 namespace {
 GameObject* FindActiveByName(const std::string& name) {
     for (GameObject* object : World::Objects()) {
-        if (object && !object->IsDestroying() && object->Name() == name && object->ActiveInHierarchy()) return object;
+        if (object && !object->IsDestroying() && object->Name() == name && object->ActiveInHierarchy())
+            return object;
     }
     return nullptr;
 }
@@ -40,17 +41,21 @@ bool InputScript::Load(const std::filesystem::path& file, std::string& error) {
         event.time = e["t"].get<double>();
         int kinds = e.contains("stick") + e.contains("release") + e.contains("tap");
         if (kinds != 1 || e.size() != 2) {
-            error = at + "expected exactly one of \"stick\": [x, y], \"release\": true, \"tap\": [x, y] or \"Name\"";
+            error =
+                at +
+                "expected exactly one of \"stick\": [x, y], \"release\": true, \"tap\": [x, y] or \"Name\"";
             return false;
         }
         auto pair = [](const nlohmann::json& j, Vector2& out) {
-            if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+            if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+                return false;
             out = {j[0].get<float>(), j[1].get<float>()};
             return true;
         };
         if (e.contains("stick")) {
             event.kind = Event::Kind::Stick;
-            if (!pair(e["stick"], event.value) || std::abs(event.value.x) > 1 || std::abs(event.value.y) > 1) {
+            if (!pair(e["stick"], event.value) || std::abs(event.value.x) > 1 ||
+                std::abs(event.value.y) > 1) {
                 error = at + "expected \"stick\": [x, y] with x and y in -1..1";
                 return false;
             }
@@ -72,7 +77,8 @@ bool InputScript::Load(const std::filesystem::path& file, std::string& error) {
         }
         _events.push_back(event);
     }
-    std::stable_sort(_events.begin(), _events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    std::stable_sort(_events.begin(), _events.end(),
+                     [](const Event& a, const Event& b) { return a.time < b.time; });
     _next = 0;
     return true;
 }
@@ -102,8 +108,8 @@ void InputScript::Apply(double gameTime, InputState& input) {
                 if (e.kind == Event::Kind::TapOn) {
                     GameObject* target = FindActiveByName(e.target);
                     if (!target) {
-                        Log::Error("input script: tap at t=" + std::to_string(e.time) + ": no active object named \"" +
-                                   e.target + "\"");
+                        Log::Error("input script: tap at t=" + std::to_string(e.time) +
+                                   ": no active object named \"" + e.target + "\"");
                         break;
                     }
                     // A screen element's world position is its position in screen pixels.

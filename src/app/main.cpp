@@ -27,10 +27,12 @@ constexpr double DEFAULT_HEADLESS_SECONDS = 5.0;
 
 int main(int argc, char** argv) {
     AppOptions options;
-    if (auto code = ParseCommandLine(argc, argv, options)) return *code;
+    if (auto code = ParseCommandLine(argc, argv, options))
+        return *code;
 
     bool headless = options.headless || !HasDisplay();
-    if (headless && !options.headless) std::cout << "No display found: running headless.\n";
+    if (headless && !options.headless)
+        std::cout << "No display found: running headless.\n";
     if (headless) {
         // Captures use Mesa's offscreen context; no X server is needed.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -49,12 +51,14 @@ int main(int argc, char** argv) {
     EngineConfig config;
     config.assetsDir = options.assetsDir;
     config.dataDir = options.dataDir;
-    config.display = headless ? (options.screenshot.empty() ? Display::None : Display::Offscreen) : Display::Window;
+    config.display =
+        headless ? (options.screenshot.empty() ? Display::None : Display::Offscreen) : Display::Window;
     config.fullscreen = options.fullscreen;
     config.screenWidth = options.width;
     config.screenHeight = options.height;
     config.realClock = !headless || options.realtime;
-    config.seed = options.seedGiven ? options.seed : static_cast<uint64_t>(Clock::WallNow().microsecondsSinceEpoch);
+    config.seed =
+        options.seedGiven ? options.seed : static_cast<uint64_t>(Clock::WallNow().microsecondsSinceEpoch);
     Engine::Init(config);
     // Headless frames are not drawn, except the last one when a screenshot is asked for.
     Engine::SetRenderingEnabled(!headless);
@@ -67,7 +71,8 @@ int main(int argc, char** argv) {
     }
 
     std::optional<double> seconds = options.seconds;
-    if (headless && !seconds && !options.frames) seconds = DEFAULT_HEADLESS_SECONDS;
+    if (headless && !seconds && !options.frames)
+        seconds = DEFAULT_HEADLESS_SECONDS;
     if (headless) {
         std::cout << "Running \"" << options.scene << "\" headless for "
                   << (options.frames ? std::to_string(*options.frames) + " frames"
@@ -77,18 +82,23 @@ int main(int argc, char** argv) {
 
     int frame = 0;
     while (!Engine::QuitRequested()) {
-        if (options.frames && frame >= *options.frames) break;
-        if (seconds && Time::GameTime() >= *seconds - 1e-9) break;
+        if (options.frames && frame >= *options.frames)
+            break;
+        if (seconds && Time::GameTime() >= *seconds - 1e-9)
+            break;
         bool last = (options.frames && frame + 1 >= *options.frames);
-        if (headless && !options.screenshot.empty() && last) Engine::SetRenderingEnabled(true);
+        if (headless && !options.screenshot.empty() && last)
+            Engine::SetRenderingEnabled(true);
         double frameStart = Clock::MonotonicSeconds();
-        if (scripted) script.Apply(Time::GameTime(), Engine::Input());
+        if (scripted)
+            script.Apply(Time::GameTime(), Engine::Input());
         Engine::RunFrame();
         ++frame;
         if (config.realClock) {
             int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : 60;
             double wait = 1.0 / fps - (Clock::MonotonicSeconds() - frameStart);
-            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            if (wait > 0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
     }
 

@@ -43,7 +43,8 @@ public:
     R operator()(Args... args) const { return _invoke(_storage, std::forward<Args>(args)...); }
     /// Calls the callable if one is set.
     void Invoke(Args... args) const {
-        if (_invoke) _invoke(_storage, std::forward<Args>(args)...);
+        if (_invoke)
+            _invoke(_storage, std::forward<Args>(args)...);
     }
 
 private:
@@ -65,13 +66,15 @@ private:
         };
     }
     void CopyFrom(const InlineFunction& other) {
-        if (!other._invoke) return;
+        if (!other._invoke)
+            return;
         other._manage(_storage, other._storage);
         _invoke = other._invoke;
         _manage = other._manage;
     }
     void Clear() {
-        if (_manage) _manage(_storage, nullptr);
+        if (_manage)
+            _manage(_storage, nullptr);
         _invoke = nullptr;
         _manage = nullptr;
     }

@@ -20,7 +20,8 @@ using Matrix4 = glm::mat4;
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr Color() = default;
-    constexpr Color(float red, float green, float blue, float alpha = 1) : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color(float red, float green, float blue, float alpha = 1)
+        : r(red), g(green), b(blue), a(alpha) {}
     bool operator==(const Color&) const = default;
     Vector4 ToVector() const { return {r, g, b, a}; }
     static Color FromVector(const Vector4& v) { return {v.x, v.y, v.z, v.w}; }
@@ -40,32 +41,57 @@ inline const Vector3 FORWARD{0, 0, 1};
 inline const Vector3 RIGHT{1, 0, 0};
 inline const Quaternion IDENTITY{1, 0, 0, 0};
 
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
+inline int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 inline float MoveTowards(float current, float target, float maxDelta) {
-    if (std::fabs(target - current) <= maxDelta) return target;
+    if (std::fabs(target - current) <= maxDelta)
+        return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistance);
 
 /// Length of v; the zero vector for a vector shorter than EPSILON when normalised.
-inline float Length(const Vector3& v) { return glm::length(v); }
-inline float Distance(const Vector3& a, const Vector3& b) { return glm::length(a - b); }
+inline float Length(const Vector3& v) {
+    return glm::length(v);
+}
+inline float Distance(const Vector3& a, const Vector3& b) {
+    return glm::length(a - b);
+}
 Vector3 Normalized(const Vector3& v);
-inline float Dot(const Vector3& a, const Vector3& b) { return glm::dot(a, b); }
-inline Vector3 Cross(const Vector3& a, const Vector3& b) { return glm::cross(a, b); }
-inline bool IsZero(const Vector3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+inline float Dot(const Vector3& a, const Vector3& b) {
+    return glm::dot(a, b);
+}
+inline Vector3 Cross(const Vector3& a, const Vector3& b) {
+    return glm::cross(a, b);
+}
+inline bool IsZero(const Vector3& v) {
+    return v.x == 0 && v.y == 0 && v.z == 0;
+}
 
 /// Unsigned angle in degrees between two vectors (0..180); 0 when either is zero.
 float Angle(const Vector3& from, const Vector3& to);
 /// Angle in degrees from `from` to `to`, signed by the turn about `axis`.
 float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis);
 /// Remainder of a / b with the sign of the dividend (as C's fmod).
-inline float Mod(float a, float b) { return std::fmod(a, b); }
+inline float Mod(float a, float b) {
+    return std::fmod(a, b);
+}
 /// An angle folded into 0..360.
 float Repeat360(float degrees);
 /// Shortest signed difference between two angles in degrees (-180..180].
@@ -73,7 +99,9 @@ float DeltaAngle(float current, float target);
 
 /// Rotation from Euler angles in degrees (z first, then x, then y).
 Quaternion Euler(const Vector3& degrees);
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3{x, y, z}); }
+inline Quaternion Euler(float x, float y, float z) {
+    return Euler(Vector3{x, y, z});
+}
 /// Euler angles in degrees, each in 0..360, of a rotation.
 Vector3 EulerAngles(const Quaternion& q);
 Quaternion AngleAxis(float degrees, const Vector3& axis);
@@ -84,8 +112,12 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 /// Unsigned angle in degrees between two rotations.
 float Angle(const Quaternion& a, const Quaternion& b);
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
-inline Vector3 Rotate(const Quaternion& q, const Vector3& v) { return q * v; }
-inline Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
+inline Vector3 Rotate(const Quaternion& q, const Vector3& v) {
+    return q * v;
+}
+inline Quaternion Inverse(const Quaternion& q) {
+    return glm::inverse(q);
+}
 
 /// Projects v onto the plane with the given normal.
 Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal);

@@ -39,7 +39,8 @@ struct HandleSlot {
 extern std::vector<HandleSlot> g_handleSlots;
 
 inline Object* Resolve(ObjectId id) {
-    if (id.index == 0 || id.index >= g_handleSlots.size()) return nullptr;
+    if (id.index == 0 || id.index >= g_handleSlots.size())
+        return nullptr;
     const HandleSlot& slot = g_handleSlots[id.index];
     return slot.generation == id.generation ? slot.object : nullptr;
 }
@@ -84,7 +85,8 @@ public:
     /// The target, or nullptr when unset or destroyed.
     T* Get() const {
         Object* object = GetObject();
-        if (!object) return nullptr;
+        if (!object)
+            return nullptr;
         if constexpr (std::is_base_of_v<Object, T>) {
             return static_cast<T*>(object);
         } else {

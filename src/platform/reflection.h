@@ -10,7 +10,8 @@
 ///     };
 ///     // spinner.cpp
 ///     LK_REGISTER_COMPONENT(Spinner, "Spinner")
-///     void Spinner::Reflect(Reflector<Spinner>& r) { r.Field("_speed", &Spinner::_speed); r.Method("Flip", &Spinner::Flip); }
+///     void Spinner::Reflect(Reflector<Spinner>& r) { r.Field("_speed", &Spinner::_speed); r.Method("Flip",
+///     &Spinner::Flip); }
 
 #include <functional>
 #include <memory>
@@ -137,23 +138,34 @@ struct LeafCodec {
     static void Dump(DumpWriter& w, const T& v) { reflection::Write(w, v); }
 };
 
-template <> struct Codec<bool> : LeafCodec<bool> {};
-template <> struct Codec<int> : LeafCodec<int> {};
-template <> struct Codec<float> : LeafCodec<float> {};
-template <> struct Codec<double> : LeafCodec<double> {};
-template <> struct Codec<std::string> : LeafCodec<std::string> {};
-template <> struct Codec<Vector2> : LeafCodec<Vector2> {};
-template <> struct Codec<Vector3> : LeafCodec<Vector3> {};
-template <> struct Codec<Vector4> : LeafCodec<Vector4> {};
-template <> struct Codec<Quaternion> : LeafCodec<Quaternion> {};
-template <> struct Codec<Color> : LeafCodec<Color> {};
+template <>
+struct Codec<bool> : LeafCodec<bool> {};
+template <>
+struct Codec<int> : LeafCodec<int> {};
+template <>
+struct Codec<float> : LeafCodec<float> {};
+template <>
+struct Codec<double> : LeafCodec<double> {};
+template <>
+struct Codec<std::string> : LeafCodec<std::string> {};
+template <>
+struct Codec<Vector2> : LeafCodec<Vector2> {};
+template <>
+struct Codec<Vector3> : LeafCodec<Vector3> {};
+template <>
+struct Codec<Vector4> : LeafCodec<Vector4> {};
+template <>
+struct Codec<Quaternion> : LeafCodec<Quaternion> {};
+template <>
+struct Codec<Color> : LeafCodec<Color> {};
 
 /// Enumerations are stored by number.
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Read(const Node& n, E& v, LoadContext& c) {
         int raw = 0;
-        if (!reflection::Read(n, raw, c)) return false;
+        if (!reflection::Read(n, raw, c))
+            return false;
         v = static_cast<E>(raw);
         return true;
     }
@@ -177,7 +189,8 @@ template <class T>
 struct Codec<std::shared_ptr<T>> {
     static bool Read(const Node& n, std::shared_ptr<T>& v, LoadContext& c) {
         std::shared_ptr<void> asset;
-        if (!ReadAsset(n, asset, T::ASSET_KIND, c)) return false;
+        if (!ReadAsset(n, asset, T::ASSET_KIND, c))
+            return false;
         v = std::static_pointer_cast<T>(asset);
         return true;
     }
@@ -189,7 +202,8 @@ template <class T>
 struct Codec<std::vector<T>> {
     static bool Read(const Node& n, std::vector<T>& v, LoadContext& c) {
         size_t size = 0;
-        if (!ExpectArray(n, size, c)) return false;
+        if (!ExpectArray(n, size, c))
+            return false;
         // Sized before any element is read: pending references point into the elements.
         v.assign(size, T{});
         bool ok = true;
@@ -202,11 +216,13 @@ struct Codec<std::vector<T>> {
     }
     static void Copy(const std::vector<T>& s, std::vector<T>& d, CopyContext& c) {
         d.assign(s.size(), T{});
-        for (size_t i = 0; i < s.size(); ++i) Codec<T>::Copy(s[i], d[i], c);
+        for (size_t i = 0; i < s.size(); ++i)
+            Codec<T>::Copy(s[i], d[i], c);
     }
     static void Dump(DumpWriter& w, const std::vector<T>& v) {
         BeginArray(w);
-        for (const T& item : v) Codec<T>::Dump(w, item);
+        for (const T& item : v)
+            Codec<T>::Dump(w, item);
         EndArray(w);
     }
 };
@@ -220,7 +236,8 @@ const std::vector<FieldInfo>& StructFields();
 
 /// Plain structs with a static Reflect function are read as JSON objects of their fields.
 template <class T>
-struct Codec<T, std::enable_if_t<std::is_class_v<T> && std::is_same_v<decltype(&T::Reflect), void (*)(Reflector<T>&)> &&
+struct Codec<T, std::enable_if_t<std::is_class_v<T> &&
+                                 std::is_same_v<decltype(&T::Reflect), void (*)(Reflector<T>&)> &&
                                  !std::is_base_of_v<Component, T>>> {
     static bool Read(const Node& n, T& v, LoadContext& c) { return ReadFields(n, &v, StructFields<T>(), c); }
     static void Copy(const T& s, T& d, CopyContext& c) { CopyFields(&s, &d, StructFields<T>(), c); }
@@ -297,7 +314,8 @@ const TypeInfo& MakeComponentType(const char* name) {
     static TypeInfo info = [name] {
         TypeInfo made;
         made.name = name;
-        if constexpr (!std::is_abstract_v<T>) made.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (!std::is_abstract_v<T>)
+            made.create = [] { return std::unique_ptr<Component>(new T()); };
         Reflector<T> r(made);
         T::Reflect(r);
         return made;
@@ -315,12 +333,14 @@ struct AutoRegister {
 #define LK_CONCAT(a, b) LK_CONCAT_INNER(a, b)
 
 /// Declares the reflection hooks of a component class; put it first in the class body.
-#define LK_COMPONENT(TYPE)                                                 \
-public:                                                                    \
-    static const ::TypeInfo& StaticType();                                 \
-    const ::TypeInfo& GetType() const override { return StaticType(); }    \
-    static void Reflect(::Reflector<TYPE>& r);                             \
-                                                                           \
+#define LK_COMPONENT(TYPE)                       \
+public:                                          \
+    static const ::TypeInfo& StaticType();       \
+    const ::TypeInfo& GetType() const override { \
+        return StaticType();                     \
+    }                                            \
+    static void Reflect(::Reflector<TYPE>& r);   \
+                                                 \
 private:
 
 /// Declares the reflection hook of a plain configured struct.
@@ -329,6 +349,8 @@ public:                 \
     static void Reflect(::Reflector<TYPE>& r);
 
 /// Registers a component type under its scene-file name; put it in the component's source file.
-#define LK_REGISTER_COMPONENT(TYPE, NAME)                                                         \
-    const ::TypeInfo& TYPE::StaticType() { return ::reflection::MakeComponentType<TYPE>(NAME); } \
+#define LK_REGISTER_COMPONENT(TYPE, NAME)                   \
+    const ::TypeInfo& TYPE::StaticType() {                  \
+        return ::reflection::MakeComponentType<TYPE>(NAME); \
+    }                                                       \
     static const ::reflection::AutoRegister LK_CONCAT(s_autoRegister, __LINE__){&TYPE::StaticType};

@@ -25,7 +25,9 @@ public:
         double resumeAt = 0;
         uint64_t suspendedInFrame = 0;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -40,7 +42,8 @@ public:
     Routine& operator=(Routine&&) = delete;
     Routine(const Routine&) = delete;
     ~Routine() {
-        if (_handle) _handle.destroy();
+        if (_handle)
+            _handle.destroy();
     }
     /// Hands the coroutine over to the scheduler.
     Handle Release() {

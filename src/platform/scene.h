@@ -106,7 +106,9 @@ public:
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
     Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
-    Vector3 InverseTransformDirection(const Vector3& world) const { return Math::Inverse(Rotation()) * world; }
+    Vector3 InverseTransformDirection(const Vector3& world) const {
+        return Math::Inverse(Rotation()) * world;
+    }
     const Matrix4& LocalToWorldMatrix() const;
 
     Transform* Parent() const { return _parent; }
@@ -235,7 +237,8 @@ void Quit();
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : _components) {
-        if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+        if (auto* typed = dynamic_cast<T*>(c.get()))
+            return typed;
     }
     return nullptr;
 }
@@ -243,23 +246,28 @@ T* GameObject::GetComponent() const {
 template <class T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
     for (const auto& c : _components) {
-        if (auto* typed = dynamic_cast<T*>(c.get())) out.push_back(typed);
+        if (auto* typed = dynamic_cast<T*>(c.get()))
+            out.push_back(typed);
     }
 }
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
-    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
-    if (T* own = GetComponent<T>()) return own;
+    if (!includeInactive && !ActiveInHierarchy())
+        return nullptr;
+    if (T* own = GetComponent<T>())
+        return own;
     for (Transform* child : _transform->Children()) {
-        if (T* found = child->GetGameObject().GetComponentInChildren<T>(includeInactive)) return found;
+        if (T* found = child->GetGameObject().GetComponentInChildren<T>(includeInactive))
+            return found;
     }
     return nullptr;
 }
 
 template <class T>
 void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !ActiveInHierarchy()) return;
+    if (!includeInactive && !ActiveInHierarchy())
+        return;
     GetComponents<T>(out);
     for (Transform* child : _transform->Children()) {
         child->GetGameObject().GetComponentsInChildren<T>(out, includeInactive);
@@ -269,7 +277,8 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
 template <class T>
 T* GameObject::GetComponentInParent() const {
     for (const Transform* t = _transform; t; t = t->Parent()) {
-        if (T* found = t->GetGameObject().GetComponent<T>()) return found;
+        if (T* found = t->GetGameObject().GetComponent<T>())
+            return found;
     }
     return nullptr;
 }
@@ -294,7 +303,8 @@ T* Instantiate(const T& original, Transform* parent) {
     // The matching component sits at the same index in the copy.
     const auto& from = source.Components();
     for (size_t i = 0; i < from.size(); ++i) {
-        if (from[i].get() == &original) return static_cast<T*>(copy->Components()[i].get());
+        if (from[i].get() == &original)
+            return static_cast<T*>(copy->Components()[i].get());
     }
     return nullptr;
 }

@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
-std::filesystem::path FixturesDir() { return LK_TEST_FIXTURES_DIR; }
+std::filesystem::path FixturesDir() {
+    return LK_TEST_FIXTURES_DIR;
+}
 
 void EngineFixture::SetUp() {
-    if (config.assetsDir == "assets") config.assetsDir = FixturesDir() / "fixtures" / "assets";
-    if (config.virtualFrameTime == 0) config.virtualFrameTime = 1.0f / 60.0f;
+    if (config.assetsDir == "assets")
+        config.assetsDir = FixturesDir() / "fixtures" / "assets";
+    if (config.virtualFrameTime == 0)
+        config.virtualFrameTime = 1.0f / 60.0f;
     Engine::Init(config);
 }
 
@@ -19,12 +23,14 @@ void EngineFixture::TearDown() {
 }
 
 void EngineFixture::RunFrames(int frames) {
-    for (int i = 0; i < frames; ++i) Engine::RunFrame();
+    for (int i = 0; i < frames; ++i)
+        Engine::RunFrame();
 }
 
 void EngineFixture::RunSeconds(double seconds) {
     double end = Time::GameTime() + seconds - 1e-9;
-    while (Time::GameTime() < end) Engine::RunFrame();
+    while (Time::GameTime() < end)
+        Engine::RunFrame();
 }
 
 void EngineFixture::LoadScene(const std::string& name) {
@@ -40,7 +46,8 @@ std::filesystem::path EngineFixture::TempDir() {
     if (_tempDir.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "ledgekick-test-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
-        if (made) _tempDir = made;
+        if (made)
+            _tempDir = made;
     }
     return _tempDir;
 }

@@ -13,10 +13,12 @@ class JsonLinesSink final : public AnalyticsSink {
 public:
     explicit JsonLinesSink(const std::filesystem::path& file) : _file(file) {
         _fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (_fd < 0) Log::Error("analytics: cannot open " + file.string());
+        if (_fd < 0)
+            Log::Error("analytics: cannot open " + file.string());
     }
     ~JsonLinesSink() override {
-        if (_fd >= 0) ::close(_fd);
+        if (_fd >= 0)
+            ::close(_fd);
     }
     void Write(const AnalyticsEvent& event) override {
         nlohmann::ordered_json params = nlohmann::ordered_json::object();
@@ -29,7 +31,8 @@ public:
         _buffer += line.dump() + "\n";
     }
     void Flush() override {
-        if (_fd < 0 || _buffer.empty()) return;
+        if (_fd < 0 || _buffer.empty())
+            return;
         const char* data = _buffer.data();
         size_t left = _buffer.size();
         while (left > 0) {
@@ -54,7 +57,8 @@ private:
 std::unique_ptr<AnalyticsSink> g_sink;
 
 AnalyticsSink& Sink() {
-    if (!g_sink) g_sink = std::make_unique<MemoryAnalyticsSink>();
+    if (!g_sink)
+        g_sink = std::make_unique<MemoryAnalyticsSink>();
     return *g_sink;
 }
 
@@ -72,7 +76,8 @@ void Open(const std::filesystem::path& dataDir) {
 }
 
 void Close() {
-    if (g_sink) g_sink->Flush();
+    if (g_sink)
+        g_sink->Flush();
     g_sink.reset();
 }
 
@@ -88,5 +93,7 @@ namespace Analytics {
 void Report(std::string_view name, std::vector<AnalyticsParameter> parameters) {
     Sink().Write(AnalyticsEvent{std::string(name), std::move(parameters)});
 }
-void Flush() { Sink().Flush(); }
+void Flush() {
+    Sink().Flush();
+}
 }  // namespace Analytics

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_loader.h"
@@ -22,11 +22,14 @@ std::map<std::string, Ref<GameObject>, std::less<>> g_templates;
 std::unordered_map<uint32_t, std::string> g_templateNames;  // by handle slot of the root
 }  // namespace
 
-void RegisterAssetLoader(std::string_view kind, Loader loader) { Loaders()[std::string(kind)] = loader; }
+void RegisterAssetLoader(std::string_view kind, Loader loader) {
+    Loaders()[std::string(kind)] = loader;
+}
 
 std::shared_ptr<void> Load(std::string_view kind, const std::string& name, std::string& error) {
     std::string key = std::string(kind) + ":" + name;
-    if (auto it = g_assets.find(key); it != g_assets.end()) return it->second;
+    if (auto it = g_assets.find(key); it != g_assets.end())
+        return it->second;
     if (!Resources::IsValidName(name)) {
         error = "asset names are letters, digits, '_' and '-' only";
         return nullptr;
@@ -37,7 +40,8 @@ std::shared_ptr<void> Load(std::string_view kind, const std::string& name, std::
         return nullptr;
     }
     std::shared_ptr<void> asset = loader->second(name, error);
-    if (!asset) return nullptr;
+    if (!asset)
+        return nullptr;
     g_assets[key] = asset;
     g_names[asset.get()] = key;
     return asset;
@@ -49,7 +53,8 @@ std::string NameOf(const void* asset) {
 }
 
 GameObject* LoadTemplate(const std::string& name, std::string& error) {
-    if (auto it = g_templates.find(name); it != g_templates.end() && it->second) return it->second.Get();
+    if (auto it = g_templates.find(name); it != g_templates.end() && it->second)
+        return it->second.Get();
     if (!Resources::IsValidName(name)) {
         error = "template names are letters, digits, '_' and '-' only";
         return nullptr;
@@ -60,9 +65,11 @@ GameObject* LoadTemplate(const std::string& name, std::string& error) {
         return nullptr;
     }
     loading.push_back(name);
-    GameObject* root = SceneLoader::ReadTemplate(Engine::Config().assetsDir / "templates" / (name + ".json"), error);
+    GameObject* root =
+        SceneLoader::ReadTemplate(Engine::Config().assetsDir / "templates" / (name + ".json"), error);
     loading.pop_back();
-    if (!root) return nullptr;
+    if (!root)
+        return nullptr;
     g_templates[name] = root;
     g_templateNames[root->Id().index] = name;
     return root;
@@ -70,7 +77,8 @@ GameObject* LoadTemplate(const std::string& name, std::string& error) {
 
 std::string TemplateNameOf(const GameObject& root) {
     auto it = g_templateNames.find(root.Id().index);
-    if (it == g_templateNames.end()) return {};
+    if (it == g_templateNames.end())
+        return {};
     auto stored = g_templates.find(it->second);
     return stored != g_templates.end() && stored->second.Get() == &root ? it->second : std::string();
 }

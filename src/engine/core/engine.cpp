@@ -55,7 +55,8 @@ float FrameTime() {
         // A stall (debugger, window drag) must not release a flood of physics steps.
         return static_cast<float>(std::min(elapsed, 0.1));
     }
-    if (g_engine.config.virtualFrameTime > 0) return g_engine.config.virtualFrameTime;
+    if (g_engine.config.virtualFrameTime > 0)
+        return g_engine.config.virtualFrameTime;
     return g_engine.targetFrameRate > 0 ? 1.0f / static_cast<float>(g_engine.targetFrameRate) : 1.0f / 60.0f;
 }
 
@@ -64,7 +65,8 @@ void CallEach(void (Component::*hook)()) {
     size_t count = behaviours.size();  // components made during the pass wait for their Start
     for (size_t i = 0; i < count; ++i) {
         Component* c = behaviours[i];
-        if (c && EngineAccess::Started(*c) && c->IsActiveAndEnabled()) (c->*hook)();
+        if (c && EngineAccess::Started(*c) && c->IsActiveAndEnabled())
+            (c->*hook)();
     }
 }
 
@@ -72,7 +74,8 @@ void PerformSceneLoad() {
     std::string name;
     name.swap(g_engine.pendingScene);
     std::string error;
-    if (!Engine::LoadSceneNow(name, error)) Log::Error(error);
+    if (!Engine::LoadSceneNow(name, error))
+        Log::Error(error);
 }
 
 }  // namespace
@@ -82,11 +85,13 @@ namespace Engine {
 void RegisterModule(EngineModule* module, int order) {
     auto& modules = Modules();
     modules.push_back({module, order});
-    std::stable_sort(modules.begin(), modules.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    std::stable_sort(modules.begin(), modules.end(),
+                     [](const auto& a, const auto& b) { return a.order < b.order; });
 }
 
 void Init(const EngineConfig& config) {
-    if (g_engine.initialised) Shutdown();
+    if (g_engine.initialised)
+        Shutdown();
     g_engine = EngineState{};
     g_engine.config = config;
     g_engine.initialised = true;
@@ -99,23 +104,28 @@ void Init(const EngineConfig& config) {
     Random::Seed(config.seed);
     PrefsStore::Open(config.dataDir);
     AnalyticsService::Open(config.dataDir);
-    for (const ModuleEntry& entry : Modules()) entry.module->Init(config);
+    for (const ModuleEntry& entry : Modules())
+        entry.module->Init(config);
 }
 
 void Shutdown() {
-    if (!g_engine.initialised) return;
+    if (!g_engine.initialised)
+        return;
     World::DestroyEverything();
     RoutineScheduler::Reset();
     TweenSystem::Reset();
     AssetRegistry::Clear();
     auto& modules = Modules();
-    for (auto it = modules.rbegin(); it != modules.rend(); ++it) it->module->Shutdown();
+    for (auto it = modules.rbegin(); it != modules.rend(); ++it)
+        it->module->Shutdown();
     AnalyticsService::Close();
     PrefsStore::Close();
     g_engine = EngineState{};
 }
 
-const EngineConfig& Config() { return g_engine.config; }
+const EngineConfig& Config() {
+    return g_engine.config;
+}
 
 void RunFrame() {
     Clock::ClockState& clock = Clock::State();
@@ -125,8 +135,10 @@ void RunFrame() {
     ++clock.frameCount;
 
     // 1. Input: the pointer, the keyboard and scripted sticks; taps go to the UI.
-    if (g_engine.inputBackend) g_engine.inputBackend->Poll(g_engine.input);
-    if (g_engine.ui) g_engine.ui->DispatchInput(g_engine.input);
+    if (g_engine.inputBackend)
+        g_engine.inputBackend->Poll(g_engine.input);
+    if (g_engine.ui)
+        g_engine.ui->DispatchInput(g_engine.input);
 
     // 2. First-frame hooks of everything created since the last frame.
     World::RunPendingStarts();
@@ -137,7 +149,8 @@ void RunFrame() {
         clock.fixedAccumulator -= clock.fixedDeltaTime;
         clock.inFixedStep = true;
         CallEach(&Component::FixedUpdate);
-        if (g_engine.physics) g_engine.physics->Step(clock.fixedDeltaTime);
+        if (g_engine.physics)
+            g_engine.physics->Step(clock.fixedDeltaTime);
         clock.inFixedStep = false;
     }
 
@@ -145,14 +158,17 @@ void RunFrame() {
     CallEach(&Component::Update);
     RoutineScheduler::ResumeDue();
     TweenSystem::Advance(dt);
-    for (size_t i = 0; i < g_engine.frameBackends.size(); ++i) g_engine.frameBackends[i]->Advance(dt);
+    for (size_t i = 0; i < g_engine.frameBackends.size(); ++i)
+        g_engine.frameBackends[i]->Advance(dt);
 
     // 5. Render.
-    if (g_engine.renderer && g_engine.renderingEnabled) g_engine.renderer->Render();
+    if (g_engine.renderer && g_engine.renderingEnabled)
+        g_engine.renderer->Render();
 
     // 6. A requested scene load, and what was destroyed this frame.
     World::FlushDestroyed();
-    if (!g_engine.pendingScene.empty()) PerformSceneLoad();
+    if (!g_engine.pendingScene.empty())
+        PerformSceneLoad();
     World::Compact();
 
     g_engine.input.pointerPressed = false;
@@ -166,47 +182,84 @@ bool LoadSceneNow(const std::string& name, std::string& error) {
     }
     std::vector<GameObject*> roots;
     // The new scene is read first, so a bad file leaves the running scene as it was.
-    if (!SceneLoader::ReadScene(g_engine.config.assetsDir / "scenes" / (name + ".json"), roots, error)) return false;
+    if (!SceneLoader::ReadScene(g_engine.config.assetsDir / "scenes" / (name + ".json"), roots, error))
+        return false;
     std::vector<Ref<GameObject>> fresh(roots.begin(), roots.end());
-    for (GameObject* root : roots) EngineAccess::KeptAcrossLoads(*root) = true;  // spared by the sweep below
+    for (GameObject* root : roots)
+        EngineAccess::KeptAcrossLoads(*root) = true;  // spared by the sweep below
     World::DestroySceneObjects();
-    for (const Ref<GameObject>& root : fresh) EngineAccess::KeptAcrossLoads(*root) = false;
+    for (const Ref<GameObject>& root : fresh)
+        EngineAccess::KeptAcrossLoads(*root) = false;
     g_engine.activeScene = name;
     for (const Ref<GameObject>& root : fresh) {
-        if (root) World::Awaken(*root);
+        if (root)
+            World::Awaken(*root);
     }
-    for (SceneListener listener : g_engine.sceneListeners) listener();
+    for (SceneListener listener : g_engine.sceneListeners)
+        listener();
     return true;
 }
 
-bool QuitRequested() { return g_engine.quitRequested; }
-void RequestQuit() { g_engine.quitRequested = true; }
-InputState& Input() { return g_engine.input; }
+bool QuitRequested() {
+    return g_engine.quitRequested;
+}
+void RequestQuit() {
+    g_engine.quitRequested = true;
+}
+InputState& Input() {
+    return g_engine.input;
+}
 
-void SetPhysicsBackend(PhysicsBackend* backend) { g_engine.physics = backend; }
-void AddFrameBackend(FrameBackend* backend) { g_engine.frameBackends.push_back(backend); }
+void SetPhysicsBackend(PhysicsBackend* backend) {
+    g_engine.physics = backend;
+}
+void AddFrameBackend(FrameBackend* backend) {
+    g_engine.frameBackends.push_back(backend);
+}
 void RemoveFrameBackend(FrameBackend* backend) {
     auto& list = g_engine.frameBackends;
     list.erase(std::remove(list.begin(), list.end(), backend), list.end());
 }
-void SetRenderBackend(RenderBackend* backend) { g_engine.renderer = backend; }
-RenderBackend* Renderer() { return g_engine.renderer; }
-void SetInputBackend(InputBackend* backend) { g_engine.inputBackend = backend; }
-void SetUiBackend(UiBackend* backend) { g_engine.ui = backend; }
-void SetRenderingEnabled(bool enabled) { g_engine.renderingEnabled = enabled; }
-void AddSceneLoadedListener(SceneListener listener) { g_engine.sceneListeners.push_back(listener); }
+void SetRenderBackend(RenderBackend* backend) {
+    g_engine.renderer = backend;
+}
+RenderBackend* Renderer() {
+    return g_engine.renderer;
+}
+void SetInputBackend(InputBackend* backend) {
+    g_engine.inputBackend = backend;
+}
+void SetUiBackend(UiBackend* backend) {
+    g_engine.ui = backend;
+}
+void SetRenderingEnabled(bool enabled) {
+    g_engine.renderingEnabled = enabled;
+}
+void AddSceneLoadedListener(SceneListener listener) {
+    g_engine.sceneListeners.push_back(listener);
+}
 
 }  // namespace Engine
 
 namespace SceneManager {
-void LoadScene(std::string_view name) { g_engine.pendingScene = name; }
-const std::string& ActiveSceneName() { return g_engine.activeScene; }
+void LoadScene(std::string_view name) {
+    g_engine.pendingScene = name;
+}
+const std::string& ActiveSceneName() {
+    return g_engine.activeScene;
+}
 }  // namespace SceneManager
 
 namespace Application {
-void SetTargetFrameRate(int framesPerSecond) { g_engine.targetFrameRate = framesPerSecond; }
-int TargetFrameRate() { return g_engine.targetFrameRate; }
-void Quit() { g_engine.quitRequested = true; }
+void SetTargetFrameRate(int framesPerSecond) {
+    g_engine.targetFrameRate = framesPerSecond;
+}
+int TargetFrameRate() {
+    return g_engine.targetFrameRate;
+}
+void Quit() {
+    g_engine.quitRequested = true;
+}
 }  // namespace Application
 
 GameObject* Instantiate(const GameObject& original, Transform* parent) {

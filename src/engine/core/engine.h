@@ -124,11 +124,11 @@ void AddSceneLoadedListener(SceneListener listener);
 
 }  // namespace Engine
 
-#define LK_ENGINE_MODULE(TYPE, ORDER)             \
-    namespace {                                   \
-    TYPE s_engineModule;                          \
-    const bool s_engineModuleRegistered = [] {    \
+#define LK_ENGINE_MODULE(TYPE, ORDER)                   \
+    namespace {                                         \
+    TYPE s_engineModule;                                \
+    const bool s_engineModuleRegistered = [] {          \
         Engine::RegisterModule(&s_engineModule, ORDER); \
-        return true;                              \
-    }();                                          \
+        return true;                                    \
+    }();                                                \
     }

@@ -21,7 +21,8 @@ GameObject* EngineAccess::NewObject(std::string_view name, bool isTemplate) {
 }
 
 void EngineAccess::DetachSilently(Transform& t) {
-    if (!t._parent) return;
+    if (!t._parent)
+        return;
     auto& siblings = t._parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
     t._parent = nullptr;
@@ -46,20 +47,23 @@ GameObject::GameObject() = default;
 
 GameObject::~GameObject() {
     // Components go before the transform, newest first, so that none sees a half-torn object.
-    while (_components.size() > 1) _components.pop_back();
+    while (_components.size() > 1)
+        _components.pop_back();
     _components.clear();
 }
 
 GameObject* GameObject::Create(std::string_view name, Transform* parent) {
     GameObject* object = EngineAccess::NewObject(name, false);
-    if (parent) object->_transform->SetParent(parent, false);
+    if (parent)
+        object->_transform->SetParent(parent, false);
     World::Awaken(*object);
     return object;
 }
 
 GameObject* GameObject::FindWithTag(std::string_view tag) {
     for (GameObject* object : World::Objects()) {
-        if (object && !object->_destroying && object->_tag == tag && object->ActiveInHierarchy()) return object;
+        if (object && !object->_destroying && object->_tag == tag && object->ActiveInHierarchy())
+            return object;
     }
     return nullptr;
 }
@@ -74,30 +78,38 @@ void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameOb
 
 bool GameObject::ActiveInHierarchy() const {
     for (const Transform* t = _transform; t; t = t->Parent()) {
-        if (!t->GetGameObject()._activeSelf) return false;
+        if (!t->GetGameObject()._activeSelf)
+            return false;
     }
     return true;
 }
 
 void GameObject::SetActive(bool active) {
-    if (_activeSelf == active) return;
+    if (_activeSelf == active)
+        return;
     bool wasActive = ActiveInHierarchy();
     _activeSelf = active;
-    if (_isTemplate) return;
+    if (_isTemplate)
+        return;
     bool isActive = ActiveInHierarchy();
-    if (!wasActive && isActive) World::OnBecameActive(*this);
-    if (wasActive && !isActive) World::OnBecameInactive(*this);
+    if (!wasActive && isActive)
+        World::OnBecameActive(*this);
+    if (wasActive && !isActive)
+        World::OnBecameInactive(*this);
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
-    if (!type.create) return nullptr;
+    if (!type.create)
+        return nullptr;
     Component* added = EngineAccess::AttachComponent(*this, type.create());
-    if (!_isTemplate && ActiveInHierarchy()) World::Awaken(*this);
+    if (!_isTemplate && ActiveInHierarchy())
+        World::Awaken(*this);
     return added;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    if (parent == _parent || parent == this || (parent && parent->IsChildOf(*this))) return;
+    if (parent == _parent || parent == this || (parent && parent->IsChildOf(*this)))
+        return;
     GameObject& object = GetGameObject();
     bool wasActive = object.ActiveInHierarchy();
     Vector3 worldPosition = Position();
@@ -108,7 +120,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     _parent = parent;
-    if (parent) parent->_children.push_back(this);
+    if (parent)
+        parent->_children.push_back(this);
     if (worldPositionStays) {
         Vector3 parentScale = parent ? parent->LossyScale() : Math::ONE;
         _localScale = worldScale / glm::max(glm::abs(parentScale), Vector3(1e-6f)) * glm::sign(parentScale);
@@ -117,22 +130,30 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     } else {
         Invalidate();
     }
-    if (object.IsTemplate()) return;
+    if (object.IsTemplate())
+        return;
     bool isActive = object.ActiveInHierarchy();
-    if (!wasActive && isActive) World::OnBecameActive(object);
-    if (wasActive && !isActive) World::OnBecameInactive(object);
+    if (!wasActive && isActive)
+        World::OnBecameActive(object);
+    if (wasActive && !isActive)
+        World::OnBecameInactive(object);
 }
 
-Component::~Component() { RoutineScheduler::StopAllOwnedBy(*this); }
+Component::~Component() {
+    RoutineScheduler::StopAllOwnedBy(*this);
+}
 
-Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return _gameObject->GetTransform();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return _enabled && _gameObject && !_gameObject->IsTemplate() && _gameObject->ActiveInHierarchy();
 }
 
 void Component::SetEnabled(bool enabled) {
-    if (_enabled == enabled) return;
+    if (_enabled == enabled)
+        return;
     _enabled = enabled;
     if (enabled) {
         World::EnableComponent(*this);
@@ -141,21 +162,27 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return RoutineScheduler::Start(*this, std::move(routine)); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return RoutineScheduler::Start(*this, std::move(routine));
+}
 
 void Component::StopRoutine(RoutineHandle& handle) {
     RoutineScheduler::Stop(handle);
     handle = {};
 }
 
-void Component::StopAllRoutines() { RoutineScheduler::StopAllOwnedBy(*this); }
+void Component::StopAllRoutines() {
+    RoutineScheduler::StopAllOwnedBy(*this);
+}
 
 void Destroy(GameObject* object) {
-    if (object) World::QueueDestroy(*object);
+    if (object)
+        World::QueueDestroy(*object);
 }
 
 void Destroy(Component* component) {
-    if (component) World::QueueDestroy(*component);
+    if (component)
+        World::QueueDestroy(*component);
 }
 
 void DontDestroyOnLoad(GameObject& object) {

@@ -7,7 +7,8 @@ namespace Math {
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistance) {
     Vector3 delta = target - current;
     float distance = glm::length(delta);
-    if (distance <= maxDistance || distance == 0.0f) return target;
+    if (distance <= maxDistance || distance == 0.0f)
+        return target;
     return current + delta / distance * maxDistance;
 }
 
@@ -18,7 +19,8 @@ Vector3 Normalized(const Vector3& v) {
 
 float Angle(const Vector3& from, const Vector3& to) {
     float denominator = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
-    if (denominator < 1e-15f) return 0.0f;
+    if (denominator < 1e-15f)
+        return 0.0f;
     float cosine = Clamp(glm::dot(from, to) / denominator, -1.0f, 1.0f);
     return std::acos(cosine) * RAD2DEG;
 }
@@ -31,7 +33,8 @@ float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis) {
 
 float Repeat360(float degrees) {
     float r = std::fmod(degrees, 360.0f);
-    if (r < 0.0f) r += 360.0f;
+    if (r < 0.0f)
+        r += 360.0f;
     // fmod of a value just below zero can round to exactly 360 after the addition.
     return r >= 360.0f ? 0.0f : r;
 }
@@ -71,7 +74,8 @@ Vector3 EulerAngles(const Quaternion& q) {
 
 Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
     Vector3 z = Normalized(forward);
-    if (IsZero(z)) return IDENTITY;
+    if (IsZero(z))
+        return IDENTITY;
     Vector3 x = glm::cross(up, z);
     if (glm::dot(x, x) < 1e-12f) {
         // Forward is parallel to up: pick any perpendicular right axis.
@@ -86,7 +90,8 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
     t = Clamp01(t);
     Quaternion target = b;
-    if (glm::dot(a, b) < 0.0f) target = -b;
+    if (glm::dot(a, b) < 0.0f)
+        target = -b;
     return glm::normalize(glm::slerp(a, target, t));
 }
 
@@ -97,13 +102,15 @@ float Angle(const Quaternion& a, const Quaternion& b) {
 
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees) {
     float angle = Angle(from, to);
-    if (angle == 0.0f) return to;
+    if (angle == 0.0f)
+        return to;
     return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
 Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) {
     float lengthSquared = glm::dot(planeNormal, planeNormal);
-    if (lengthSquared < 1e-15f) return v;
+    if (lengthSquared < 1e-15f)
+        return v;
     return v - planeNormal * (glm::dot(v, planeNormal) / lengthSquared);
 }
 

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/clock.h"
@@ -22,7 +22,8 @@ bool WriteAll(int fd, const std::string& text) {
     size_t left = text.size();
     while (left > 0) {
         ssize_t written = ::write(fd, data, left);
-        if (written < 0) return false;
+        if (written < 0)
+            return false;
         data += written;
         left -= static_cast<size_t>(written);
     }
@@ -32,9 +33,11 @@ bool WriteAll(int fd, const std::string& text) {
 // Write a temp file, fsync it, rename it over the old one, fsync the folder: at every moment the
 // settings file is either the old or the new complete file.
 void Save() {
-    if (g_file.empty()) return;
+    if (g_file.empty())
+        return;
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : g_values) json[key] = value;
+    for (const auto& [key, value] : g_values)
+        json[key] = value;
     std::string text = json.dump(2) + "\n";
     std::filesystem::path temp = g_file;
     temp += ".tmp";
@@ -71,13 +74,15 @@ namespace PrefsStore {
 void Open(const std::filesystem::path& dataDir) {
     g_values.clear();
     g_file.clear();
-    if (dataDir.empty()) return;
+    if (dataDir.empty())
+        return;
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
     g_file = dataDir / "prefs.json";
     // A temp file left by a crash before its rename is never read: the settings file is intact.
     std::ifstream in(g_file, std::ios::binary);
-    if (!in) return;
+    if (!in)
+        return;
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
@@ -102,7 +107,9 @@ void Close() {
 }  // namespace PrefsStore
 
 namespace Prefs {
-bool HasKey(std::string_view key) { return g_values.find(key) != g_values.end(); }
+bool HasKey(std::string_view key) {
+    return g_values.find(key) != g_values.end();
+}
 
 int GetInt(std::string_view key, int fallback) {
     auto it = g_values.find(key);
@@ -111,14 +118,16 @@ int GetInt(std::string_view key, int fallback) {
 
 void SetInt(std::string_view key, int value) {
     auto it = g_values.find(key);
-    if (it != g_values.end() && it->second == value) return;
+    if (it != g_values.end() && it->second == value)
+        return;
     g_values[std::string(key)] = value;
     Save();
 }
 
 void DeleteKey(std::string_view key) {
     auto it = g_values.find(key);
-    if (it == g_values.end()) return;
+    if (it == g_values.end())
+        return;
     g_values.erase(it);
     Save();
 }

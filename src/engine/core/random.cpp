@@ -1,6 +1,5 @@
 #include "platform/random.h"
 
-
 namespace {
 // splitmix64: tiny, fast and the same on every platform, so seeded runs repeat exactly.
 uint64_t g_state = 1;
@@ -14,10 +13,13 @@ uint64_t Next() {
 }  // namespace
 
 namespace Random {
-void Seed(uint64_t seed) { g_state = seed; }
+void Seed(uint64_t seed) {
+    g_state = seed;
+}
 
 int Range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
+    if (maxExclusive <= minInclusive)
+        return minInclusive;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
     // Rejection keeps every value equally likely.
     uint64_t limit = UINT64_MAX - UINT64_MAX % span;
@@ -33,5 +35,7 @@ float Value() {
     return static_cast<float>(Next() >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
-float Range(float min, float max) { return min + (max - min) * Value(); }
+float Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 }  // namespace Random

@@ -11,14 +11,16 @@ using nlohmann::json;
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     for (const FieldInfo& f : fields) {
-        if (f.name == fieldName) return &f;
+        if (f.name == fieldName)
+            return &f;
     }
     return nullptr;
 }
 
 const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
     for (const MethodInfo& m : methods) {
-        if (m.name == methodName) return &m;
+        if (m.name == methodName)
+            return &m;
     }
     return nullptr;
 }
@@ -36,7 +38,8 @@ std::vector<const TypeInfo*>& List() {
 }  // namespace
 
 void Register(const TypeInfo& type) {
-    if (ByName().emplace(type.name, &type).second) List().push_back(&type);
+    if (ByName().emplace(type.name, &type).second)
+        List().push_back(&type);
 }
 
 const TypeInfo* Find(std::string_view name) {
@@ -44,16 +47,20 @@ const TypeInfo* Find(std::string_view name) {
     return it == ByName().end() ? nullptr : it->second;
 }
 
-const std::vector<const TypeInfo*>& All() { return List(); }
+const std::vector<const TypeInfo*>& All() {
+    return List();
+}
 
 bool InvokeOnObject(GameObject& object, std::string_view method) {
     bool found = false;
     Ref<GameObject> alive(&object);
     // Entry points may add or remove components; take the list first.
     std::vector<Ref<Component>> components;
-    for (const auto& c : object.Components()) components.emplace_back(c.get());
+    for (const auto& c : object.Components())
+        components.emplace_back(c.get());
     for (const Ref<Component>& c : components) {
-        if (!c || !alive) continue;
+        if (!c || !alive)
+            continue;
         if (const MethodInfo* m = c->GetType().FindMethod(method)) {
             found = true;
             m->invoke(c.Get());
@@ -69,7 +76,8 @@ namespace reflection {
 
 std::string LoadContext::Where() const {
     std::string where;
-    for (const std::string& segment : path) where += "/" + segment;
+    for (const std::string& segment : path)
+        where += "/" + segment;
     return where.empty() ? "/" : where;
 }
 
@@ -77,7 +85,9 @@ void LoadContext::Fail(std::string_view expected) {
     errors.push_back(file + ": " + Where() + ": " + std::string(expected));
 }
 
-DumpWriter::DumpWriter() { _stack.emplace_back(nlohmann::ordered_json::array()); }
+DumpWriter::DumpWriter() {
+    _stack.emplace_back(nlohmann::ordered_json::array());
+}
 
 void DumpWriter::Value(nlohmann::ordered_json value) {
     nlohmann::ordered_json& top = _stack.back();
@@ -172,13 +182,20 @@ bool Read(const Node& n, std::string& v, LoadContext& c) {
     return true;
 }
 
-bool Read(const Node& n, Vector2& v, LoadContext& c) { return ReadFloats(n, &v.x, 2, c, "expected [x, y]"); }
-bool Read(const Node& n, Vector3& v, LoadContext& c) { return ReadFloats(n, &v.x, 3, c, "expected [x, y, z]"); }
-bool Read(const Node& n, Vector4& v, LoadContext& c) { return ReadFloats(n, &v.x, 4, c, "expected [x, y, z, w]"); }
+bool Read(const Node& n, Vector2& v, LoadContext& c) {
+    return ReadFloats(n, &v.x, 2, c, "expected [x, y]");
+}
+bool Read(const Node& n, Vector3& v, LoadContext& c) {
+    return ReadFloats(n, &v.x, 3, c, "expected [x, y, z]");
+}
+bool Read(const Node& n, Vector4& v, LoadContext& c) {
+    return ReadFloats(n, &v.x, 4, c, "expected [x, y, z, w]");
+}
 
 bool Read(const Node& n, Quaternion& v, LoadContext& c) {
     Vector3 euler;
-    if (!ReadFloats(n, &euler.x, 3, c, "expected Euler angles [x, y, z] in degrees")) return false;
+    if (!ReadFloats(n, &euler.x, 3, c, "expected Euler angles [x, y, z] in degrees"))
+        return false;
     v = Math::Euler(euler);
     return true;
 }
@@ -190,7 +207,9 @@ bool Read(const Node& n, Color& v, LoadContext& c) {
         std::string text = j.get<std::string>();
         if ((text.size() == 7 || text.size() == 9) && text[0] == '#' &&
             text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-            auto channel = [&](size_t i) { return static_cast<float>(std::stoi(text.substr(i, 2), nullptr, 16)) / 255.0f; };
+            auto channel = [&](size_t i) {
+                return static_cast<float>(std::stoi(text.substr(i, 2), nullptr, 16)) / 255.0f;
+            };
             v = Color(channel(1), channel(3), channel(5), text.size() == 9 ? channel(7) : 1.0f);
             return true;
         }
@@ -199,7 +218,8 @@ bool Read(const Node& n, Color& v, LoadContext& c) {
     }
     if (j.is_array() && j.size() == 3) {
         float rgb[3];
-        if (!ReadFloats(n, rgb, 3, c, "expected a colour [r, g, b] or [r, g, b, a]")) return false;
+        if (!ReadFloats(n, rgb, 3, c, "expected a colour [r, g, b] or [r, g, b, a]"))
+            return false;
         v = Color(rgb[0], rgb[1], rgb[2], 1.0f);
         return true;
     }
@@ -208,25 +228,53 @@ bool Read(const Node& n, Color& v, LoadContext& c) {
 
 // ---- writers ----
 
-void Write(DumpWriter& w, bool v) { w.Value(v); }
-void Write(DumpWriter& w, int v) { w.Value(v); }
-void Write(DumpWriter& w, float v) { w.Value(v); }
-void Write(DumpWriter& w, double v) { w.Value(v); }
-void Write(DumpWriter& w, const std::string& v) { w.Value(v); }
-void Write(DumpWriter& w, const Vector2& v) { w.Value({v.x, v.y}); }
-void Write(DumpWriter& w, const Vector3& v) { w.Value({v.x, v.y, v.z}); }
-void Write(DumpWriter& w, const Vector4& v) { w.Value({v.x, v.y, v.z, v.w}); }
+void Write(DumpWriter& w, bool v) {
+    w.Value(v);
+}
+void Write(DumpWriter& w, int v) {
+    w.Value(v);
+}
+void Write(DumpWriter& w, float v) {
+    w.Value(v);
+}
+void Write(DumpWriter& w, double v) {
+    w.Value(v);
+}
+void Write(DumpWriter& w, const std::string& v) {
+    w.Value(v);
+}
+void Write(DumpWriter& w, const Vector2& v) {
+    w.Value({v.x, v.y});
+}
+void Write(DumpWriter& w, const Vector3& v) {
+    w.Value({v.x, v.y, v.z});
+}
+void Write(DumpWriter& w, const Vector4& v) {
+    w.Value({v.x, v.y, v.z, v.w});
+}
 void Write(DumpWriter& w, const Quaternion& v) {
     Vector3 e = Math::EulerAngles(v);
     w.Value({e.x, e.y, e.z});
 }
-void Write(DumpWriter& w, const Color& v) { w.Value({v.r, v.g, v.b, v.a}); }
+void Write(DumpWriter& w, const Color& v) {
+    w.Value({v.r, v.g, v.b, v.a});
+}
 
-void BeginArray(DumpWriter& w) { w.Begin(nlohmann::ordered_json::array()); }
-void EndArray(DumpWriter& w) { w.End(); }
-void BeginObject(DumpWriter& w) { w.Begin(nlohmann::ordered_json::object()); }
-void Key(DumpWriter& w, std::string_view key) { w.SetKey(key); }
-void EndObject(DumpWriter& w) { w.End(); }
+void BeginArray(DumpWriter& w) {
+    w.Begin(nlohmann::ordered_json::array());
+}
+void EndArray(DumpWriter& w) {
+    w.End();
+}
+void BeginObject(DumpWriter& w) {
+    w.Begin(nlohmann::ordered_json::object());
+}
+void Key(DumpWriter& w, std::string_view key) {
+    w.SetKey(key);
+}
+void EndObject(DumpWriter& w) {
+    w.End();
+}
 
 namespace {
 std::string PathOf(const GameObject& object) {
@@ -238,8 +286,10 @@ std::string PathOf(const GameObject& object) {
 }
 
 GameObject* OwnerObject(Object* object) {
-    if (auto* go = dynamic_cast<GameObject*>(object)) return go;
-    if (auto* c = dynamic_cast<Component*>(object)) return &c->GetGameObject();
+    if (auto* go = dynamic_cast<GameObject*>(object))
+        return go;
+    if (auto* c = dynamic_cast<Component*>(object))
+        return &c->GetGameObject();
     return nullptr;
 }
 }  // namespace
@@ -255,7 +305,8 @@ void WriteRef(DumpWriter& w, const RefBase& ref) {
     GameObject* root = &owner->GetTransform().Root()->GetGameObject();
     std::string templateName = root->IsTemplate() ? AssetRegistry::TemplateNameOf(*root) : std::string();
     text = templateName.empty() ? "@" + PathOf(*owner) : "template:" + templateName;
-    if (auto* c = dynamic_cast<Component*>(target); c && !dynamic_cast<Transform*>(c)) text += ":" + c->GetType().name;
+    if (auto* c = dynamic_cast<Component*>(target); c && !dynamic_cast<Transform*>(c))
+        text += ":" + c->GetType().name;
     w.Value(text);
 }
 
@@ -273,13 +324,15 @@ void WriteAsset(DumpWriter& w, const void* asset) {
 bool ReadRef(const Node& n, RefBase& ref, RefMatcher match, const char* expected, LoadContext& c) {
     const json& j = Json(n);
     ref.Reset();
-    if (j.is_null()) return true;
+    if (j.is_null())
+        return true;
     if (!j.is_string()) {
         c.Fail(std::string("expected ") + expected);
         return false;
     }
     std::string text = j.get<std::string>();
-    if (text.empty()) return true;
+    if (text.empty())
+        return true;
     if (text.rfind("template:", 0) == 0) {
         std::string rest = text.substr(9);
         std::string typeName;
@@ -322,7 +375,9 @@ bool ReadRef(const Node& n, RefBase& ref, RefMatcher match, const char* expected
     return false;
 }
 
-void CopyRef(const RefBase& source, RefBase& copy, CopyContext& c) { copy.SetId(c.Remap(source.Id())); }
+void CopyRef(const RefBase& source, RefBase& copy, CopyContext& c) {
+    copy.SetId(c.Remap(source.Id()));
+}
 
 void ResolvePending(LoadContext& c) {
     for (const PendingRef& p : c.pending) {
@@ -342,8 +397,9 @@ void ResolvePending(LoadContext& c) {
                 std::string_view first = rest.substr(0, rest.find('/'));
                 for (GameObject* root : c.roots) {
                     if (root->Name() == first) {
-                        found = first.size() == rest.size() ? &root->GetTransform()
-                                                            : root->GetTransform().Find(rest.substr(first.size() + 1));
+                        found = first.size() == rest.size()
+                                    ? &root->GetTransform()
+                                    : root->GetTransform().Find(rest.substr(first.size() + 1));
                         break;
                     }
                 }
@@ -370,7 +426,8 @@ void ResolvePending(LoadContext& c) {
         }
         Object* target = p.match(found->GetGameObject(), named);
         if (!target) {
-            c.errors.push_back(p.where + ": object \"@" + p.path + "\" lacks the referenced kind of component");
+            c.errors.push_back(p.where + ": object \"@" + p.path +
+                               "\" lacks the referenced kind of component");
             continue;
         }
         p.ref->SetId(target->Id());
@@ -383,7 +440,8 @@ void ResolvePending(LoadContext& c) {
 bool ReadAsset(const Node& n, std::shared_ptr<void>& asset, const char* kind, LoadContext& c) {
     const json& j = Json(n);
     asset.reset();
-    if (j.is_null()) return true;
+    if (j.is_null())
+        return true;
     std::string prefix = std::string(kind) + ":";
     if (!j.is_string() || j.get<std::string>().rfind(prefix, 0) != 0) {
         c.Fail("expected \"" + prefix + "Name\"");
@@ -408,7 +466,9 @@ bool ExpectArray(const Node& n, size_t& size, LoadContext& c) {
     return true;
 }
 
-Node ArrayItem(const Node& n, size_t index, LoadContext&) { return MakeNode(Json(n)[index]); }
+Node ArrayItem(const Node& n, size_t index, LoadContext&) {
+    return MakeNode(Json(n)[index]);
+}
 
 bool ExpectObject(const Node& n, LoadContext& c) {
     if (!Json(n).is_object()) {
@@ -420,9 +480,11 @@ bool ExpectObject(const Node& n, LoadContext& c) {
 
 bool Member(const Node& n, std::string_view name, Node& out) {
     const json& j = Json(n);
-    if (!j.is_object()) return false;
+    if (!j.is_object())
+        return false;
     auto it = j.find(name);
-    if (it == j.end()) return false;
+    if (it == j.end())
+        return false;
     out = MakeNode(*it);
     return true;
 }
@@ -431,22 +493,32 @@ std::vector<std::string> MemberNames(const Node& n) {
     std::vector<std::string> names;
     const json& j = Json(n);
     if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it) names.push_back(it.key());
+        for (auto it = j.begin(); it != j.end(); ++it)
+            names.push_back(it.key());
     }
     return names;
 }
 
-void PushPath(LoadContext& c, std::string_view segment) { c.path.emplace_back(segment); }
-void PopPath(LoadContext& c) { c.path.pop_back(); }
-void Error(LoadContext& c, std::string_view expected) { c.Fail(expected); }
+void PushPath(LoadContext& c, std::string_view segment) {
+    c.path.emplace_back(segment);
+}
+void PopPath(LoadContext& c) {
+    c.path.pop_back();
+}
+void Error(LoadContext& c, std::string_view expected) {
+    c.Fail(expected);
+}
 
 bool ReadFields(const Node& n, void* owner, const std::vector<FieldInfo>& fields, LoadContext& c) {
-    if (!ExpectObject(n, c)) return false;
+    if (!ExpectObject(n, c))
+        return false;
     bool ok = true;
     for (auto it = Json(n).begin(); it != Json(n).end(); ++it) {
         const std::string& key = it.key();
-        if (key == "type" || key == "enabled") continue;
-        auto field = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == key; });
+        if (key == "type" || key == "enabled")
+            continue;
+        auto field =
+            std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == key; });
         PushPath(c, key);
         if (field == fields.end()) {
             c.Fail("unknown field \"" + key + "\"");

@@ -10,8 +10,12 @@
 
 namespace reflection {
 
-inline const nlohmann::json& Json(const Node& n) { return *static_cast<const nlohmann::json*>(n.value); }
-inline Node MakeNode(const nlohmann::json& j) { return Node{&j}; }
+inline const nlohmann::json& Json(const Node& n) {
+    return *static_cast<const nlohmann::json*>(n.value);
+}
+inline Node MakeNode(const nlohmann::json& j) {
+    return Node{&j};
+}
 
 struct PendingRef {
     RefBase* ref;

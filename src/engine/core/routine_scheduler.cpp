@@ -29,7 +29,8 @@ void Release(uint32_t index) {
     slot.stopRequested = false;
     ++slot.generation;
     g_freeSlots.push_back(index);
-    if (handle) handle.destroy();
+    if (handle)
+        handle.destroy();
 }
 
 void ResumeSlot(uint32_t index) {
@@ -38,7 +39,8 @@ void ResumeSlot(uint32_t index) {
     handle.resume();
     RoutineSlot& slot = g_slots[index];  // the vector may have grown during the step
     slot.running = false;
-    if (handle.done() || slot.stopRequested) Release(index);
+    if (handle.done() || slot.stopRequested)
+        Release(index);
 }
 
 // Coroutine frames are recycled by size class so that routines started during play reuse memory.
@@ -47,7 +49,8 @@ std::array<std::vector<void*>, FRAME_CLASSES.size()> g_framePool;
 
 int FrameClass(size_t size) {
     for (size_t i = 0; i < FRAME_CLASSES.size(); ++i) {
-        if (size <= FRAME_CLASSES[i]) return static_cast<int>(i);
+        if (size <= FRAME_CLASSES[i])
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -57,9 +60,11 @@ int FrameClass(size_t size) {
 namespace detail {
 void* AllocateRoutineFrame(size_t size) {
     int sizeClass = FrameClass(size);
-    if (sizeClass < 0) return ::operator new(size);
+    if (sizeClass < 0)
+        return ::operator new(size);
     auto& pool = g_framePool[sizeClass];
-    if (pool.empty()) return ::operator new(FRAME_CLASSES[sizeClass]);
+    if (pool.empty())
+        return ::operator new(FRAME_CLASSES[sizeClass]);
     void* frame = pool.back();
     pool.pop_back();
     return frame;
@@ -74,17 +79,24 @@ void FreeRoutineFrame(void* frame, size_t size) {
     g_framePool[sizeClass].push_back(frame);
 }
 
-double RoutineClockNow() { return Time::GameTime(); }
-uint64_t RoutineFrameNumber() { return Time::FrameCount(); }
+double RoutineClockNow() {
+    return Time::GameTime();
+}
+uint64_t RoutineFrameNumber() {
+    return Time::FrameCount();
+}
 }  // namespace detail
 
-bool RoutineHandle::IsRunning() const { return RoutineScheduler::IsRunning(*this); }
+bool RoutineHandle::IsRunning() const {
+    return RoutineScheduler::IsRunning(*this);
+}
 
 namespace RoutineScheduler {
 
 RoutineHandle Start(Component& owner, Routine routine) {
     Routine::Handle handle = routine.Release();
-    if (!handle) return {};
+    if (!handle)
+        return {};
     // Routines of an inactive object do not start, as they would be stopped at once.
     if (!owner.GetGameObject().ActiveInHierarchy()) {
         handle.destroy();
@@ -108,13 +120,15 @@ RoutineHandle Start(Component& owner, Routine routine) {
 }
 
 bool IsRunning(const RoutineHandle& handle) {
-    if (handle.slot == 0 || handle.slot >= g_slots.size()) return false;
+    if (handle.slot == 0 || handle.slot >= g_slots.size())
+        return false;
     const RoutineSlot& slot = g_slots[handle.slot];
     return slot.used && slot.generation == handle.generation && !slot.stopRequested;
 }
 
 void Stop(const RoutineHandle& handle) {
-    if (!IsRunning(handle)) return;
+    if (!IsRunning(handle))
+        return;
     RoutineSlot& slot = g_slots[handle.slot];
     if (slot.running) {
         slot.stopRequested = true;  // destroyed once the running step suspends
@@ -127,7 +141,8 @@ void StopAllOwnedBy(const Component& owner) {
     ObjectId id = owner.Id();
     for (uint32_t i = 1; i < g_slots.size(); ++i) {
         RoutineSlot& slot = g_slots[i];
-        if (!slot.used || !(slot.owner == id)) continue;
+        if (!slot.used || !(slot.owner == id))
+            continue;
         if (slot.running) {
             slot.stopRequested = true;
         } else {
@@ -142,9 +157,11 @@ void ResumeDue() {
     size_t count = g_slots.size();
     for (uint32_t i = 1; i < count; ++i) {
         RoutineSlot& slot = g_slots[i];
-        if (!slot.used || slot.running) continue;
+        if (!slot.used || slot.running)
+            continue;
         auto& promise = slot.handle.promise();
-        if (promise.suspendedInFrame >= frame || promise.resumeAt > now) continue;
+        if (promise.suspendedInFrame >= frame || promise.resumeAt > now)
+            continue;
         if (!detail::Resolve(slot.owner)) {
             Release(i);
             continue;
@@ -155,13 +172,15 @@ void ResumeDue() {
 
 void Reset() {
     for (uint32_t i = 1; i < g_slots.size(); ++i) {
-        if (g_slots[i].used) Release(i);
+        if (g_slots[i].used)
+            Release(i);
     }
 }
 
 size_t RunningCount() {
     size_t n = 0;
-    for (const RoutineSlot& slot : g_slots) n += slot.used ? 1 : 0;
+    for (const RoutineSlot& slot : g_slots)
+        n += slot.used ? 1 : 0;
     return n;
 }
 

@@ -8,7 +8,8 @@
 namespace {
 std::string PathOf(const GameObject& object) {
     std::string path;
-    for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) path = "/" + t->GetGameObject().Name() + path;
+    for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
+        path = "/" + t->GetGameObject().Name() + path;
     return path;
 }
 
@@ -44,7 +45,8 @@ namespace SceneDump {
 std::string ToJson() {
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     for (GameObject* object : World::Objects()) {
-        if (object && !object->IsDestroying()) objects.push_back(DumpObject(*object));
+        if (object && !object->IsDestroying())
+            objects.push_back(DumpObject(*object));
     }
     nlohmann::ordered_json root;
     root["objects"] = std::move(objects);

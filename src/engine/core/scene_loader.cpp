@@ -14,12 +14,13 @@ using reflection::MakeNode;
 
 namespace {
 
-constexpr const char* OBJECT_KEYS[] = {"name",  "tag",      "layer",      "active",  "position",
+constexpr const char* OBJECT_KEYS[] = {"name",     "tag",   "layer",      "active",   "position",
                                        "rotation", "scale", "components", "children", "template"};
 
 // Dormant trees are linked without activation hooks; Awaken runs them once the tree is whole.
 void AttachSilently(GameObject& child, Transform* parent) {
-    if (parent) EngineAccess::AttachSilently(child.GetTransform(), *parent);
+    if (parent)
+        EngineAccess::AttachSilently(child.GetTransform(), *parent);
 }
 
 bool ReadComponentFields(const json& node, Component& component, LoadContext& c) {
@@ -37,7 +38,8 @@ bool ReadComponentFields(const json& node, Component& component, LoadContext& c)
 
 Component* FindOwnComponent(GameObject& object, const std::string& typeName) {
     for (const auto& comp : object.Components()) {
-        if (comp->GetType().name == typeName) return comp.get();
+        if (comp->GetType().name == typeName)
+            return comp.get();
     }
     return nullptr;
 }
@@ -57,7 +59,8 @@ bool ReadComponents(const json& list, GameObject& object, LoadContext& c, bool o
         if (!node.is_object() || type == node.end() || !type->is_string()) {
             c.Fail("expected a component {\"type\": \"Name\", ...}");
             ok = false;
-        } else if (const TypeInfo* info = TypeRegistry::Find(type->get<std::string>()); !info || !info->create) {
+        } else if (const TypeInfo* info = TypeRegistry::Find(type->get<std::string>());
+                   !info || !info->create) {
             c.Fail("unknown component type \"" + type->get<std::string>() + "\"");
             ok = false;
         } else {
@@ -66,7 +69,8 @@ bool ReadComponents(const json& list, GameObject& object, LoadContext& c, bool o
                 c.Fail("the transform is set by position, rotation and scale, not as a component");
                 ok = false;
             } else {
-                if (!component) component = EngineAccess::AttachComponent(object, info->create());
+                if (!component)
+                    component = EngineAccess::AttachComponent(object, info->create());
                 GameObject* previous = c.currentObject;
                 c.currentObject = &object;
                 ok = ReadComponentFields(node, *component, c) && ok;
@@ -83,10 +87,12 @@ bool ReadObjectProperties(const json& node, GameObject& object, LoadContext& c) 
     for (auto it = node.begin(); it != node.end(); ++it) {
         const std::string& key = it.key();
         bool known = false;
-        for (const char* k : OBJECT_KEYS) known = known || key == k;
+        for (const char* k : OBJECT_KEYS)
+            known = known || key == k;
         reflection::PushPath(c, key);
         if (!known) {
-            c.Fail("unknown object key \"" + key + "\" (expected name, tag, layer, active, position, rotation, "
+            c.Fail("unknown object key \"" + key +
+                   "\" (expected name, tag, layer, active, position, rotation, "
                    "scale, components, children or template)");
             ok = false;
         } else if (key == "name") {
@@ -136,8 +142,10 @@ GameObject* BuildObject(const json& node, Transform* parent, LoadContext& c, boo
     if (auto t = node.find("template"); t != node.end()) {
         reflection::PushPath(c, "template");
         std::string error;
-        GameObject* source = t->is_string() ? AssetRegistry::LoadTemplate(t->get<std::string>(), error) : nullptr;
-        if (!t->is_string()) error = "expected a template name";
+        GameObject* source =
+            t->is_string() ? AssetRegistry::LoadTemplate(t->get<std::string>(), error) : nullptr;
+        if (!t->is_string())
+            error = "expected a template name";
         if (source) {
             object = SceneLoader::CloneTree(*source, asTemplate);
             fromTemplate = true;
@@ -145,12 +153,14 @@ GameObject* BuildObject(const json& node, Transform* parent, LoadContext& c, boo
             c.Fail("template could not be loaded: " + error);
         }
         reflection::PopPath(c);
-        if (!object) return nullptr;
+        if (!object)
+            return nullptr;
     } else {
         object = EngineAccess::NewObject("GameObject", asTemplate);
     }
     AttachSilently(*object, parent);
-    if (!parent) c.roots.push_back(object);
+    if (!parent)
+        c.roots.push_back(object);
     ReadObjectProperties(node, *object, c);
     if (auto comps = node.find("components"); comps != node.end()) {
         reflection::PushPath(c, "components");
@@ -192,15 +202,18 @@ bool ParseFile(const std::filesystem::path& file, json& out, std::string& error)
 
 std::string JoinErrors(const std::vector<std::string>& errors) {
     std::string joined;
-    for (size_t i = 0; i < errors.size() && i < 8; ++i) joined += (i ? "\n" : "") + errors[i];
-    if (errors.size() > 8) joined += "\n(" + std::to_string(errors.size() - 8) + " more)";
+    for (size_t i = 0; i < errors.size() && i < 8; ++i)
+        joined += (i ? "\n" : "") + errors[i];
+    if (errors.size() > 8)
+        joined += "\n(" + std::to_string(errors.size() - 8) + " more)";
     return joined;
 }
 
 void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, reflection::CopyContext& c,
                std::vector<std::pair<const Component*, Component*>>& pairs, GameObject*& rootOut) {
     GameObject* copy = EngineAccess::NewObject(original.Name(), asTemplate);
-    if (!rootOut) rootOut = copy;
+    if (!rootOut)
+        rootOut = copy;
     copy->SetTag(original.Tag());
     copy->SetLayer(original.Layer());
     EngineAccess::ActiveSelfFlag(*copy) = original.ActiveSelf();
@@ -216,7 +229,8 @@ void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, r
     for (size_t i = 1; i < components.size(); ++i) {
         const Component& source = *components[i];
         const TypeInfo& type = source.GetType();
-        if (!type.create) continue;
+        if (!type.create)
+            continue;
         Component* made = EngineAccess::AttachComponent(*copy, type.create());
         EngineAccess::EnabledFlag(*made) = source.IsEnabled();
         c.map[source.Id().index] = made->Id();
@@ -233,7 +247,8 @@ namespace SceneLoader {
 
 bool ReadScene(const std::filesystem::path& file, std::vector<GameObject*>& roots, std::string& error) {
     json document;
-    if (!ParseFile(file, document, error)) return false;
+    if (!ParseFile(file, document, error))
+        return false;
     LoadContext c(file.string());
     auto objects = document.is_object() ? document.find("objects") : document.end();
     if (objects == document.end() || !objects->is_array()) {
@@ -258,7 +273,8 @@ bool ReadScene(const std::filesystem::path& file, std::vector<GameObject*>& root
 
 GameObject* ReadTemplate(const std::filesystem::path& file, std::string& error) {
     json document;
-    if (!ParseFile(file, document, error)) return nullptr;
+    if (!ParseFile(file, document, error))
+        return nullptr;
     LoadContext c(file.string());
     // References resolve against the root once it is built: "@/" names the template's root.
     GameObject* root = BuildObject(document, nullptr, c, true);
@@ -267,7 +283,8 @@ GameObject* ReadTemplate(const std::filesystem::path& file, std::string& error) 
         reflection::ResolvePending(c);
     }
     if (!c.errors.empty() || !root) {
-        if (root) DiscardDormant({root});
+        if (root)
+            DiscardDormant({root});
         error = c.errors.empty() ? file.string() + ": expected one object" : JoinErrors(c.errors);
         return nullptr;
     }
@@ -289,7 +306,8 @@ GameObject* CloneTree(const GameObject& original, bool asTemplate) {
 }
 
 void DiscardDormant(const std::vector<GameObject*>& roots) {
-    for (GameObject* root : roots) World::DestroyNow(*root);
+    for (GameObject* root : roots)
+        World::DestroyNow(*root);
 }
 
 }  // namespace SceneLoader

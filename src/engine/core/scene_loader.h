@@ -2,8 +2,8 @@
 /// Reading scene and template files into object trees, and copying trees. Built trees are dormant
 /// (no hooks have run) until World::Awaken.
 
-#include <nlohmann/json_fwd.hpp>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

@@ -12,11 +12,13 @@ void Transform::Reflect(Reflector<Transform>&) {}
 void Transform::Invalidate() {
     _worldDirty = true;
     _worldVersion = ++g_transformVersion;
-    for (Transform* child : _children) child->Invalidate();
+    for (Transform* child : _children)
+        child->Invalidate();
 }
 
 void Transform::UpdateWorld() const {
-    if (!_worldDirty) return;
+    if (!_worldDirty)
+        return;
     Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
                     glm::scale(Matrix4(1.0f), _localScale);
     if (_parent) {
@@ -77,13 +79,15 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
 
 Vector3 Transform::LossyScale() const {
     Vector3 scale = _localScale;
-    for (const Transform* t = _parent; t; t = t->_parent) scale *= t->_localScale;
+    for (const Transform* t = _parent; t; t = t->_parent)
+        scale *= t->_localScale;
     return scale;
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& up) {
     Vector3 direction = target - Position();
-    if (Math::IsZero(direction)) return;
+    if (Math::IsZero(direction))
+        return;
     SetRotation(Math::LookRotation(direction, up));
 }
 
@@ -108,7 +112,8 @@ Transform* Transform::Find(std::string_view path) const {
         size_t slash = path.find('/');
         std::string_view name = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (name.empty() || name == ".") continue;
+        if (name.empty() || name == ".")
+            continue;
         if (name == "..") {
             current = current->_parent;
             continue;
@@ -127,13 +132,15 @@ Transform* Transform::Find(std::string_view path) const {
 
 Transform* Transform::Root() {
     Transform* t = this;
-    while (t->_parent) t = t->_parent;
+    while (t->_parent)
+        t = t->_parent;
     return t;
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->_parent) {
-        if (t == &ancestor) return true;
+        if (t == &ancestor)
+            return true;
     }
     return false;
 }

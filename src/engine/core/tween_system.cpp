@@ -44,16 +44,28 @@ std::vector<uint32_t> g_freeSlots;
 void CaptureFrom(TweenSlot& slot) {
     slot.started = true;
     Object* object = detail::Resolve(slot.target);
-    if (!object) return;
+    if (!object)
+        return;
     switch (slot.kind) {
         case TweenKind::Move:
-        case TweenKind::Jump: slot.from = Vector4(static_cast<Transform*>(object)->Position(), 0); break;
-        case TweenKind::LocalMove: slot.from = Vector4(static_cast<Transform*>(object)->LocalPosition(), 0); break;
-        case TweenKind::Scale: slot.from = Vector4(static_cast<Transform*>(object)->LocalScale(), 0); break;
-        case TweenKind::Rotate: slot.rotationFrom = static_cast<Transform*>(object)->Rotation(); break;
-        case TweenKind::LocalRotate: slot.rotationFrom = static_cast<Transform*>(object)->LocalRotation(); break;
+        case TweenKind::Jump:
+            slot.from = Vector4(static_cast<Transform*>(object)->Position(), 0);
+            break;
+        case TweenKind::LocalMove:
+            slot.from = Vector4(static_cast<Transform*>(object)->LocalPosition(), 0);
+            break;
+        case TweenKind::Scale:
+            slot.from = Vector4(static_cast<Transform*>(object)->LocalScale(), 0);
+            break;
+        case TweenKind::Rotate:
+            slot.rotationFrom = static_cast<Transform*>(object)->Rotation();
+            break;
+        case TweenKind::LocalRotate:
+            slot.rotationFrom = static_cast<Transform*>(object)->LocalRotation();
+            break;
         case TweenKind::Float:
-        case TweenKind::Vector: break;
+        case TweenKind::Vector:
+            break;
     }
 }
 
@@ -65,28 +77,42 @@ Quaternion ShortestSlerp(const Quaternion& a, const Quaternion& b, float t) {
 // Applies the value at eased progress e (the raw progress p shapes the jump arcs).
 void Apply(TweenSlot& slot, float p, float e) {
     Object* object = detail::Resolve(slot.target);
-    if (!object) return;
+    if (!object)
+        return;
     Vector4 value = slot.from + (slot.to - slot.from) * e;
     switch (slot.kind) {
-        case TweenKind::Move: static_cast<Transform*>(object)->SetPosition(Vector3(value)); break;
-        case TweenKind::LocalMove: static_cast<Transform*>(object)->SetLocalPosition(Vector3(value)); break;
-        case TweenKind::Scale: static_cast<Transform*>(object)->SetLocalScale(Vector3(value)); break;
+        case TweenKind::Move:
+            static_cast<Transform*>(object)->SetPosition(Vector3(value));
+            break;
+        case TweenKind::LocalMove:
+            static_cast<Transform*>(object)->SetLocalPosition(Vector3(value));
+            break;
+        case TweenKind::Scale:
+            static_cast<Transform*>(object)->SetLocalScale(Vector3(value));
+            break;
         case TweenKind::Rotate:
-            static_cast<Transform*>(object)->SetRotation(ShortestSlerp(slot.rotationFrom, slot.rotationTo, e));
+            static_cast<Transform*>(object)->SetRotation(
+                ShortestSlerp(slot.rotationFrom, slot.rotationTo, e));
             break;
         case TweenKind::LocalRotate:
-            static_cast<Transform*>(object)->SetLocalRotation(ShortestSlerp(slot.rotationFrom, slot.rotationTo, e));
+            static_cast<Transform*>(object)->SetLocalRotation(
+                ShortestSlerp(slot.rotationFrom, slot.rotationTo, e));
             break;
         case TweenKind::Jump: {
             float phase = p * static_cast<float>(std::max(1, slot.jumps));
             float f = phase - std::floor(phase);
-            if (p >= 1.0f) f = 0;
+            if (p >= 1.0f)
+                f = 0;
             Vector3 position = Vector3(value) + Math::UP * (slot.jumpHeight * 4.0f * f * (1.0f - f));
             static_cast<Transform*>(object)->SetPosition(position);
             break;
         }
-        case TweenKind::Float: slot.floatSetter(*object, value.x, slot.parameter); break;
-        case TweenKind::Vector: slot.vectorSetter(*object, value, slot.parameter); break;
+        case TweenKind::Float:
+            slot.floatSetter(*object, value.x, slot.parameter);
+            break;
+        case TweenKind::Vector:
+            slot.vectorSetter(*object, value, slot.parameter);
+            break;
     }
 }
 
@@ -106,7 +132,8 @@ float LoopProgress(const TweenSlot& slot, float t) {
 // Ends the tween at its final value and runs its callback (which may start other tweens).
 void Complete(uint32_t index) {
     TweenSlot& slot = g_slots[index];
-    if (!slot.started) CaptureFrom(slot);
+    if (!slot.started)
+        CaptureFrom(slot);
     bool endsBackward = slot.loopType == LoopType::Yoyo && slot.loops > 0 && slot.loops % 2 == 0;
     float p = endsBackward ? 0.0f : 1.0f;
     Apply(slot, p, p);
@@ -136,7 +163,8 @@ uint32_t NewTween(TweenKind kind, Object& target, float duration) {
 }
 
 TweenSlot* Live(uint32_t index, uint32_t generation) {
-    if (index == 0 || index >= g_slots.size()) return nullptr;
+    if (index == 0 || index >= g_slots.size())
+        return nullptr;
     TweenSlot& slot = g_slots[index];
     return slot.active && slot.generation == generation ? &slot : nullptr;
 }
@@ -154,7 +182,8 @@ struct TweenAccess {
 };
 
 Tween& Tween::SetEase(Ease ease) {
-    if (TweenSlot* slot = TweenAccess::Slot(*this)) slot->ease = ease;
+    if (TweenSlot* slot = TweenAccess::Slot(*this))
+        slot->ease = ease;
     return *this;
 }
 
@@ -167,17 +196,20 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 }
 
 Tween& Tween::OnComplete(Action callback) {
-    if (TweenSlot* slot = TweenAccess::Slot(*this)) slot->onComplete = std::move(callback);
+    if (TweenSlot* slot = TweenAccess::Slot(*this))
+        slot->onComplete = std::move(callback);
     return *this;
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    if (TweenSlot* slot = TweenAccess::Slot(*this)) slot->delay = seconds;
+    if (TweenSlot* slot = TweenAccess::Slot(*this))
+        slot->delay = seconds;
     return *this;
 }
 
 void Tween::Kill(bool complete) {
-    if (!TweenAccess::Slot(*this)) return;
+    if (!TweenAccess::Slot(*this))
+        return;
     if (complete) {
         Complete(_slot);
     } else {
@@ -261,7 +293,8 @@ void Advance(float dt) {
     size_t count = g_slots.size();
     for (uint32_t i = 1; i < count; ++i) {
         TweenSlot& slot = g_slots[i];
-        if (!slot.active) continue;
+        if (!slot.active)
+            continue;
         if (!detail::Resolve(slot.target)) {
             Free(i);  // the target is gone: die quietly
             continue;
@@ -269,11 +302,13 @@ void Advance(float dt) {
         float step = dt;
         if (slot.delay > 0) {
             slot.delay -= step;
-            if (slot.delay > 0) continue;
+            if (slot.delay > 0)
+                continue;
             step = -slot.delay;
             slot.delay = 0;
         }
-        if (!slot.started) CaptureFrom(slot);
+        if (!slot.started)
+            CaptureFrom(slot);
         slot.elapsed += step;
         bool finished = false;
         while (slot.elapsed >= slot.duration) {
@@ -282,7 +317,8 @@ void Advance(float dt) {
                 break;
             }
             ++slot.completedLoops;
-            if (slot.duration <= 0) break;
+            if (slot.duration <= 0)
+                break;
             slot.elapsed -= slot.duration;
         }
         if (finished) {
@@ -297,13 +333,15 @@ void Advance(float dt) {
 
 void Reset() {
     for (uint32_t i = 1; i < g_slots.size(); ++i) {
-        if (g_slots[i].active) Free(i);
+        if (g_slots[i].active)
+            Free(i);
     }
 }
 
 size_t ActiveCount() {
     size_t n = 0;
-    for (const TweenSlot& slot : g_slots) n += slot.active ? 1 : 0;
+    for (const TweenSlot& slot : g_slots)
+        n += slot.active ? 1 : 0;
     return n;
 }
 

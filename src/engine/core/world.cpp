@@ -17,24 +17,28 @@ std::vector<Ref<Component>> g_componentDestroyQueue;
 
 void CollectPreOrder(GameObject& root, std::vector<Ref<GameObject>>& out) {
     out.emplace_back(&root);
-    for (Transform* child : root.GetTransform().Children()) CollectPreOrder(child->GetGameObject(), out);
+    for (Transform* child : root.GetTransform().Children())
+        CollectPreOrder(child->GetGameObject(), out);
 }
 
 void QueueStart(Component& c) {
-    if (EngineAccess::Started(c) || EngineAccess::StartQueued(c)) return;
+    if (EngineAccess::Started(c) || EngineAccess::StartQueued(c))
+        return;
     EngineAccess::StartQueued(c) = true;
     g_pendingStart.emplace_back(&c);
 }
 
 void CallEnable(Component& c) {
-    if (EngineAccess::EnabledCalled(c)) return;
+    if (EngineAccess::EnabledCalled(c))
+        return;
     EngineAccess::EnabledCalled(c) = true;
     c.OnEnable();
     QueueStart(c);
 }
 
 void CallDisable(Component& c) {
-    if (!EngineAccess::EnabledCalled(c)) return;
+    if (!EngineAccess::EnabledCalled(c))
+        return;
     EngineAccess::EnabledCalled(c) = false;
     c.OnDisable();
 }
@@ -43,7 +47,8 @@ void CallDisable(Component& c) {
 // re-checks that the object is still there and still active.
 void ActivateObject(const Ref<GameObject>& ref) {
     GameObject* object = ref.Get();
-    if (!object || object->IsDestroying() || !object->ActiveInHierarchy()) return;
+    if (!object || object->IsDestroying() || !object->ActiveInHierarchy())
+        return;
     // Components added during a hook are handled by that AddComponent call; walk by index.
     for (size_t i = 0; i < object->Components().size(); ++i) {
         Ref<Component> c(object->Components()[i].get());
@@ -52,9 +57,12 @@ void ActivateObject(const Ref<GameObject>& ref) {
             g_behaviours.push_back(c.Get());
             c->Awake();
         }
-        if (!ref || !object->ActiveInHierarchy()) return;
-        if (c && c->IsEnabled()) CallEnable(*c);
-        if (!ref || !object->ActiveInHierarchy()) return;
+        if (!ref || !object->ActiveInHierarchy())
+            return;
+        if (c && c->IsEnabled())
+            CallEnable(*c);
+        if (!ref || !object->ActiveInHierarchy())
+            return;
     }
 }
 
@@ -75,45 +83,61 @@ void DeleteTree(GameObject* object) {
     }
     auto& list = object->IsTemplate() ? g_templateObjects : g_objects;
     auto it = std::find(list.begin(), list.end(), object);
-    if (it != list.end()) *it = nullptr;
+    if (it != list.end())
+        *it = nullptr;
     for (const auto& c : object->Components()) {
         auto b = std::find(g_behaviours.begin(), g_behaviours.end(), c.get());
-        if (b != g_behaviours.end()) *b = nullptr;
+        if (b != g_behaviours.end())
+            *b = nullptr;
     }
     delete object;
 }
 
 }  // namespace
 
-std::vector<GameObject*>& Objects() { return g_objects; }
-std::vector<Component*>& Behaviours() { return g_behaviours; }
-
-void RegisterTemplateObject(GameObject& object) { g_templateObjects.push_back(&object); }
-
-void Awaken(GameObject& root) {
-    if (root.IsTemplate() || !root.ActiveInHierarchy()) return;
-    std::vector<Ref<GameObject>> order;
-    CollectPreOrder(root, order);
-    for (const Ref<GameObject>& object : order) ActivateObject(object);
+std::vector<GameObject*>& Objects() {
+    return g_objects;
+}
+std::vector<Component*>& Behaviours() {
+    return g_behaviours;
 }
 
-void OnBecameActive(GameObject& root) { Awaken(root); }
+void RegisterTemplateObject(GameObject& object) {
+    g_templateObjects.push_back(&object);
+}
+
+void Awaken(GameObject& root) {
+    if (root.IsTemplate() || !root.ActiveInHierarchy())
+        return;
+    std::vector<Ref<GameObject>> order;
+    CollectPreOrder(root, order);
+    for (const Ref<GameObject>& object : order)
+        ActivateObject(object);
+}
+
+void OnBecameActive(GameObject& root) {
+    Awaken(root);
+}
 
 void OnBecameInactive(GameObject& root) {
     std::vector<Ref<GameObject>> order;
     CollectPreOrder(root, order);
     for (const Ref<GameObject>& ref : order) {
         // Objects that are inactive themselves were already disabled when they went inactive.
-        if (GameObject* object = ref.Get()) DeactivateObject(*object);
+        if (GameObject* object = ref.Get())
+            DeactivateObject(*object);
     }
 }
 
 void EnableComponent(Component& c) {
-    if (!EngineAccess::Awoken(c) || !c.GetGameObject().ActiveInHierarchy() || c.GetGameObject().IsTemplate()) return;
+    if (!EngineAccess::Awoken(c) || !c.GetGameObject().ActiveInHierarchy() || c.GetGameObject().IsTemplate())
+        return;
     CallEnable(c);
 }
 
-void DisableComponent(Component& c) { CallDisable(c); }
+void DisableComponent(Component& c) {
+    CallDisable(c);
+}
 
 void RunPendingStarts() {
     // Starts may create components whose Start also runs before this frame's updates.
@@ -122,9 +146,11 @@ void RunPendingStarts() {
         batch.swap(g_pendingStart);
         for (const Ref<Component>& ref : batch) {
             Component* c = ref.Get();
-            if (!c) continue;
+            if (!c)
+                continue;
             EngineAccess::StartQueued(*c) = false;
-            if (EngineAccess::Started(*c) || !c->IsActiveAndEnabled()) continue;
+            if (EngineAccess::Started(*c) || !c->IsActiveAndEnabled())
+                continue;
             EngineAccess::Started(*c) = true;
             c->Start();
         }
@@ -132,15 +158,18 @@ void RunPendingStarts() {
 }
 
 void QueueDestroy(GameObject& object) {
-    if (object.IsDestroying()) return;
+    if (object.IsDestroying())
+        return;
     std::vector<Ref<GameObject>> order;
     CollectPreOrder(object, order);
-    for (const Ref<GameObject>& o : order) EngineAccess::Destroying(*o) = true;
+    for (const Ref<GameObject>& o : order)
+        EngineAccess::Destroying(*o) = true;
     g_destroyQueue.emplace_back(&object);
 }
 
 void QueueDestroy(Component& component) {
-    if (dynamic_cast<Transform*>(&component)) return;  // a transform goes only with its object
+    if (dynamic_cast<Transform*>(&component))
+        return;  // a transform goes only with its object
     g_componentDestroyQueue.emplace_back(&component);
 }
 
@@ -148,16 +177,20 @@ void DestroyNow(GameObject& object) {
     if (!object.IsTemplate()) {
         std::vector<Ref<GameObject>> order;
         CollectPreOrder(object, order);
-        for (const Ref<GameObject>& o : order) EngineAccess::Destroying(*o) = true;
+        for (const Ref<GameObject>& o : order)
+            EngineAccess::Destroying(*o) = true;
         for (const Ref<GameObject>& ref : order) {
-            if (GameObject* o = ref.Get()) DeactivateObject(*o);
+            if (GameObject* o = ref.Get())
+                DeactivateObject(*o);
         }
         for (const Ref<GameObject>& ref : order) {
             GameObject* o = ref.Get();
-            if (!o) continue;
+            if (!o)
+                continue;
             for (size_t i = 0; i < o->Components().size(); ++i) {
                 Component& c = *o->Components()[i];
-                if (EngineAccess::Awoken(c)) c.OnDestroy();
+                if (EngineAccess::Awoken(c))
+                    c.OnDestroy();
             }
         }
     }
@@ -171,22 +204,28 @@ void FlushDestroyed() {
         batch.swap(g_componentDestroyQueue);
         for (const Ref<Component>& ref : batch) {
             Component* c = ref.Get();
-            if (!c) continue;
+            if (!c)
+                continue;
             CallDisable(*c);
-            if (EngineAccess::Awoken(*c)) c->OnDestroy();
-            if (!ref) continue;
+            if (EngineAccess::Awoken(*c))
+                c->OnDestroy();
+            if (!ref)
+                continue;
             auto b = std::find(g_behaviours.begin(), g_behaviours.end(), c);
-            if (b != g_behaviours.end()) *b = nullptr;
+            if (b != g_behaviours.end())
+                *b = nullptr;
             auto& list = EngineAccess::ComponentList(c->GetGameObject());
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
-            if (it != list.end()) list.erase(it);
+            if (it != list.end())
+                list.erase(it);
         }
     }
     while (!g_destroyQueue.empty()) {
         std::vector<Ref<GameObject>> batch;
         batch.swap(g_destroyQueue);
         for (const Ref<GameObject>& ref : batch) {
-            if (GameObject* object = ref.Get()) DestroyNow(*object);
+            if (GameObject* object = ref.Get())
+                DestroyNow(*object);
         }
     }
 }
@@ -199,7 +238,8 @@ void DestroySceneObjects() {
         }
     }
     for (const Ref<GameObject>& root : roots) {
-        if (GameObject* object = root.Get()) DestroyNow(*object);
+        if (GameObject* object = root.Get())
+            DestroyNow(*object);
     }
     g_pendingStart.clear();
     Compact();
@@ -207,11 +247,14 @@ void DestroySceneObjects() {
 
 void DestroyEverything() {
     for (GameObject*& object : g_objects) {
-        if (object && !object->GetTransform().Parent()) DestroyNow(*object);
+        if (object && !object->GetTransform().Parent())
+            DestroyNow(*object);
     }
     std::vector<GameObject*> templates = g_templateObjects;
     for (GameObject* object : templates) {
-        if (object && std::find(g_templateObjects.begin(), g_templateObjects.end(), object) != g_templateObjects.end() &&
+        if (object &&
+            std::find(g_templateObjects.begin(), g_templateObjects.end(), object) !=
+                g_templateObjects.end() &&
             !object->GetTransform().Parent()) {
             DestroyNow(*object);
         }

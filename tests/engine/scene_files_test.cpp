@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/scene_loader.h"
+#include "engine/core/world.h"
+#include "engine_fixture.h"
+#include "probe_components.h"
+
+namespace {
+
+class SceneFilesTest : public EngineFixture {
+protected:
+    std::string ReadError(const std::string& text) {
+        std::filesystem::path file = TempDir() / "Bad.json";
+        std::ofstream(file) << text;
+        std::vector<GameObject*> roots;
+        std::string error;
+        EXPECT_FALSE(SceneLoader::ReadScene(file, roots, error));
+        return error;
+    }
+};
+
+struct BadScene {
+    const char* what;
+    const char* text;
+    const char* expected;
+};
+
+TEST_F(SceneFilesTest, BadFilesNameTheFileTheJsonPathAndWhatWasExpected) {
+    const BadScene cases[] = {
+        {"not JSON", "{ \"objects\": [ ", "Bad.json: not valid JSON"},
+        {"no object list", "{ \"things\": [] }", "Bad.json: /: expected {\"objects\": [...]}"},
+        {"unknown field", R"({"objects":[{"name":"X","components":[{"type":"HookProbe","valu":1}]}]})",
+         "Bad.json: /objects/0/components/0/valu: unknown field \"valu\""},
+        {"wrong value type", R"({"objects":[{"name":"X","components":[{"type":"HookProbe","value":"7"}]}]})",
+         "Bad.json: /objects/0/components/0/value: expected a whole number"},
+        {"unknown component", R"({"objects":[{"components":[{"type":"Nope"}]}]})",
+         "Bad.json: /objects/0/components/0: unknown component type \"Nope\""},
+        {"bad reference",
+         R"({"objects":[{"name":"X","components":[{"type":"HookProbe","other":"@/Missing"}]}]})",
+         "Bad.json: /objects/0/components/0/other: no object at \"@/Missing\""},
+        {"reference of the wrong kind",
+         R"({"objects":[{"name":"X","components":[{"type":"HookProbe","otherProbe":"@/Y"}]},{"name":"Y"}]})",
+         "Bad.json: /objects/0/components/0/otherProbe: object \"@/Y\" lacks the referenced kind of "
+         "component"},
+        {"bad layer", R"({"objects":[{"name":"X","layer":40}]})",
+         "Bad.json: /objects/0/layer: expected a layer number"},
+        {"unknown object key", R"({"objects":[{"name":"X","posiiton":[0,0,0]}]})",
+         "Bad.json: /objects/0/posiiton: unknown object key"},
+        {"short vector", R"({"objects":[{"name":"X","position":[0,0]}]})",
+         "Bad.json: /objects/0/position: expected [x, y, z]"},
+        {"missing template", R"({"objects":[{"template":"NoSuchTemplate"}]})",
+         "Bad.json: /objects/0/template: template could not be loaded"},
+        {"unsafe template name", R"({"objects":[{"template":"../scenes/Probe"}]})",
+         "letters, digits, '_' and '-' only"},
+    };
+    for (const BadScene& c : cases) {
+        std::string error = ReadError(c.text);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": got \"" << error << "\"";
+    }
+    World::Compact();
+    EXPECT_TRUE(World::Objects().empty()) << "a failed read leaves nothing behind";
+}
+
+TEST_F(SceneFilesTest, ABadSceneOnReloadKeepsTheRunningScene) {
+    LoadScene("Probe");
+    std::string error;
+    EXPECT_FALSE(Engine::LoadSceneNow("NoSuchScene", error));
+    EXPECT_NE(error.find("NoSuchScene.json: cannot be read"), std::string::npos) << error;
+    EXPECT_TRUE(ProbeManager::INSTANCE);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Probe");
+}
+
+TEST_F(SceneFilesTest, TemplateInstancesTakeOverridesAndNestedReferencesResolve) {
+    LoadScene("Probe");
+    GameObject* b = nullptr;
+    std::vector<GameObject*> tagged;
+    GameObject::FindGameObjectsWithTag("Thing", tagged);
+    ASSERT_EQ(tagged.size(), 2u);
+    b = tagged[1];
+    EXPECT_EQ(b->Layer(), 7);
+    Transform* nested = b->GetTransform().Find("Nested");
+    ASSERT_NE(nested, nullptr);
+    auto* probe = nested->GetGameObject().GetComponent<HookProbe>();
+    EXPECT_EQ(probe->value, 9) << "the override replaces the template's 7";
+    EXPECT_EQ(probe->other.Get(), &nested->Find("Child")->GetGameObject());
+    Vector3 leaf = nested->Find("Child/Leaf")->Position();
+    EXPECT_NEAR(leaf.x, 1, 1e-5);
+    EXPECT_NEAR(leaf.y, 3, 1e-5);
+    EXPECT_NEAR(leaf.z, 2, 1e-5);
+    EXPECT_EQ(tagged[0]->GetComponent<HookProbe>()->otherProbe.Get(), b->GetComponent<HookProbe>());
+}
+
+}  // namespace
