@@ -1,0 +1,394 @@
+#include "engine/animation/animator_playback.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace {
+
+// A state that has not played yet starts just before 0, so that events at time 0 fire once.
+constexpr float FRESH_START = -1e-6f;
+// A frame longer than this many loops of a clip fires each event at most this often.
+constexpr int MAX_LOOPS_PER_ADVANCE = 8;
+
+/// Time within one pass of a clip: wrapped for a loop, held at the ends otherwise.
+float LocalTime(const ClipDefinition& clip, float time) {
+    if (clip.loop) {
+        float wrapped = std::fmod(time, clip.duration);
+        return wrapped < 0 ? wrapped + clip.duration : wrapped;
+    }
+    return Math::Clamp(time, 0.0f, clip.duration);
+}
+
+template <class T>
+size_t SegmentEnd(const std::vector<Keyframe<T>>& keys, float time) {
+    auto it = std::upper_bound(keys.begin(), keys.end(), time,
+                               [](float t, const Keyframe<T>& key) { return t < key.time; });
+    return static_cast<size_t>(it - keys.begin());
+}
+
+Quaternion SampleRotation(const std::vector<Keyframe<Quaternion>>& keys, float time) {
+    size_t end = SegmentEnd(keys, time);
+    if (end == 0)
+        return keys.front().value;
+    if (end == keys.size())
+        return keys.back().value;
+    const auto& a = keys[end - 1];
+    const auto& b = keys[end];
+    return Math::Slerp(a.value, b.value, (time - a.time) / (b.time - a.time));
+}
+
+Vector3 SamplePosition(const std::vector<Keyframe<Vector3>>& keys, float time) {
+    size_t end = SegmentEnd(keys, time);
+    if (end == 0)
+        return keys.front().value;
+    if (end == keys.size())
+        return keys.back().value;
+    const auto& a = keys[end - 1];
+    const auto& b = keys[end];
+    return Math::Lerp(a.value, b.value, (time - a.time) / (b.time - a.time));
+}
+
+}  // namespace
+
+void AnimatorPlayback::Blend(BoneBinding& bone, const Quaternion& rotation, float weight) {
+    // Blending one rotation at a time along the arc keeps a two-clip mix an exact slerp.
+    float total = bone.rotationWeight + weight;
+    if (total <= 0)
+        return;
+    bone.rotationSum =
+        bone.rotationWeight <= 0 ? rotation : Math::Slerp(bone.rotationSum, rotation, weight / total);
+    bone.rotationWeight = total;
+}
+
+AnimatorPlayback::AnimatorPlayback(std::shared_ptr<const AnimatorController> controller, Animator& owner)
+    : _controller(std::move(controller)), _def(_controller->Definition()), _owner(owner) {
+    _values.resize(_def.parameters.size());
+    _clips.reserve(4);
+    _unanswered.reserve(4);
+    Transform& root = owner.GetTransform();
+    _bones.resize(_def.bones.size());
+    for (size_t i = 0; i < _def.bones.size(); ++i) {
+        const std::string& path = _def.bones[i];
+        Transform* bone = path.empty() ? &root : root.Find(path);
+        if (!bone) {
+            Log::Warn("animator on '" + owner.GetGameObject().Name() + "': controller '" + _def.name +
+                      "' animates bone '" + path + "', which is not below the object; its keys are skipped");
+            continue;
+        }
+        BoneBinding& binding = _bones[i];
+        binding.transform = bone;
+        binding.restRotation = bone->LocalRotation();
+        binding.restPosition = bone->LocalPosition();
+    }
+    for (size_t c = 0; c < _def.clips.size(); ++c) {
+        const ClipDefinition& clip = _def.clips[c];
+        for (size_t k = 0; k < clip.curves.size(); ++k) {
+            BoneBinding& binding = _bones[_def.curveBones[c][k]];
+            binding.animatesRotation |= !clip.curves[k].rotation.empty();
+            binding.animatesPosition |= !clip.curves[k].position.empty();
+        }
+    }
+    Restart();
+}
+
+void AnimatorPlayback::Restart() {
+    ++_restarts;
+    for (size_t i = 0; i < _values.size(); ++i)
+        _values[i] = _def.parameters[i].defaultValue;
+    _current = StatePlay{};
+    _current.state = _def.states.empty() ? -1 : _def.defaultState;
+    _next = StatePlay{};
+    _fadeElapsed = 0;
+    _fadeDuration = 0;
+    RefreshClips();
+}
+
+int AnimatorPlayback::FindParameter(std::string_view name, ParameterType type) const {
+    int index = _def.FindParameter(name);
+    if (index < 0 || _def.parameters[index].type != type)
+        return -1;
+    return index;
+}
+
+std::string_view AnimatorPlayback::CurrentStateName() const {
+    if (_current.state < 0)
+        return {};
+    return _def.states[_current.state].name;
+}
+
+void AnimatorPlayback::Advance(float dt) {
+    if (_current.state < 0)
+        return;
+    uint32_t restarts = _restarts;
+    TryStartTransition();
+    if (!AdvanceState(_current, dt) || !StillPlaying(restarts))
+        return;
+    if (_next.state >= 0) {
+        if (!AdvanceState(_next, dt) || !StillPlaying(restarts))
+            return;
+        _fadeElapsed += std::fabs(dt);
+        if (_fadeElapsed >= _fadeDuration) {
+            _current = _next;
+            _next = StatePlay{};
+        }
+    }
+    WritePose();
+    RefreshClips();
+}
+
+bool AnimatorPlayback::TryStartTransition() {
+    if (_next.state >= 0)
+        return false;  // a cross-fade runs to its end
+    // Transitions from any state take precedence over those of the current state.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TransitionDefinition& transition : _def.transitions) {
+            bool fromAny = transition.from < 0;
+            if (pass == 0 ? !fromAny : transition.from != _current.state)
+                continue;
+            if (fromAny && transition.to == _current.state && !transition.canTransitionToSelf)
+                continue;
+            if (!ConditionsHold(transition) || !ExitTimeReached(transition))
+                continue;
+            StartTransition(transition);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AnimatorPlayback::ConditionsHold(const TransitionDefinition& transition) const {
+    for (const ConditionDefinition& condition : transition.conditions) {
+        float value = _values[condition.parameter];
+        bool holds = false;
+        switch (condition.mode) {
+            case ConditionMode::If:
+                holds = value != 0;
+                break;
+            case ConditionMode::IfNot:
+                holds = value == 0;
+                break;
+            case ConditionMode::Greater:
+                holds = value > condition.threshold;
+                break;
+            case ConditionMode::Less:
+                holds = value < condition.threshold;
+                break;
+            case ConditionMode::Equals:
+                holds = value == condition.threshold;
+                break;
+            case ConditionMode::NotEqual:
+                holds = value != condition.threshold;
+                break;
+        }
+        if (!holds)
+            return false;
+    }
+    return true;
+}
+
+bool AnimatorPlayback::ExitTimeReached(const TransitionDefinition& transition) const {
+    if (!transition.hasExitTime)
+        return true;
+    float time = _current.time;
+    if (time >= transition.exitTime) {
+        // Below one loop the exit time recurs in every loop of a looping state.
+        if (transition.exitTime >= 1)
+            return true;
+        float fraction = time - std::floor(time);
+        return time < 1 || fraction >= transition.exitTime;
+    }
+    return false;
+}
+
+void AnimatorPlayback::StartTransition(const TransitionDefinition& transition) {
+    for (const ConditionDefinition& condition : transition.conditions) {
+        if (_def.parameters[condition.parameter].type == ParameterType::Trigger)
+            _values[condition.parameter] = 0;
+    }
+    StatePlay target;
+    target.state = transition.to;
+    if (transition.duration <= 0) {
+        _current = target;
+        _next = StatePlay{};
+        return;
+    }
+    _next = target;
+    _fadeElapsed = 0;
+    _fadeDuration = transition.duration;
+}
+
+AnimatorPlayback::StateMix AnimatorPlayback::Mix(int state) const {
+    const StateDefinition& definition = _def.states[state];
+    StateMix mix;
+    if (definition.blend.empty()) {
+        mix.clip[0] = definition.clip;
+        mix.weight[0] = 1;
+        return mix;
+    }
+    const auto& children = definition.blend;
+    float value = _values[definition.blendParameter];
+    if (children.size() == 1 || value <= children.front().threshold) {
+        mix.clip[0] = children.front().clip;
+        mix.weight[0] = 1;
+        return mix;
+    }
+    if (value >= children.back().threshold) {
+        mix.clip[0] = children.back().clip;
+        mix.weight[0] = 1;
+        return mix;
+    }
+    size_t upper = 1;
+    while (children[upper].threshold < value)
+        ++upper;
+    const BlendChild& a = children[upper - 1];
+    const BlendChild& b = children[upper];
+    float share = (value - a.threshold) / (b.threshold - a.threshold);
+    mix.clip[0] = a.clip;
+    mix.weight[0] = 1 - share;
+    mix.clip[1] = b.clip;
+    mix.weight[1] = share;
+    return mix;
+}
+
+float AnimatorPlayback::StateDuration(const StateMix& mix) const {
+    float duration = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (mix.clip[i] >= 0)
+            duration += mix.weight[i] * _def.clips[mix.clip[i]].duration;
+    }
+    return duration > 0 ? duration : 1;
+}
+
+bool AnimatorPlayback::AdvanceState(StatePlay& play, float dt) {
+    StateMix mix = Mix(play.state);
+    float delta = dt * _def.states[play.state].speed / StateDuration(mix);
+    if (delta == 0)
+        return true;  // frozen: time and events stand still
+    float from = play.fresh ? FRESH_START : play.time;
+    play.time += delta;
+    play.fresh = false;
+    if (delta < 0)
+        return true;  // played backward: events are for forward play
+    for (int i = 0; i < 2; ++i) {
+        if (mix.clip[i] < 0 || mix.weight[i] <= 0)
+            continue;
+        float duration = _def.clips[mix.clip[i]].duration;
+        if (!FireEvents(mix.clip[i], from * duration, play.time * duration))
+            return false;
+    }
+    return true;
+}
+
+bool AnimatorPlayback::FireEvents(int clipIndex, float from, float to) {
+    const ClipDefinition& clip = _def.clips[clipIndex];
+    if (clip.events.empty())
+        return true;
+    uint32_t restarts = _restarts;
+    int firstLoop = 0;
+    int lastLoop = 0;
+    if (clip.loop) {
+        firstLoop = static_cast<int>(std::floor(from / clip.duration));
+        lastLoop = static_cast<int>(std::floor(to / clip.duration));
+        firstLoop = std::max(firstLoop, lastLoop - MAX_LOOPS_PER_ADVANCE);
+    }
+    for (int loop = firstLoop; loop <= lastLoop; ++loop) {
+        for (const ClipEvent& event : clip.events) {
+            float at = static_cast<float>(loop) * clip.duration + event.time;
+            if (at <= from || at > to)
+                continue;
+            bool answered = TypeRegistry::InvokeOnObject(_owner.GetGameObject(), event.function);
+            if (!StillPlaying(restarts))
+                return false;
+            if (!answered && std::find(_unanswered.begin(), _unanswered.end(), &event) == _unanswered.end()) {
+                _unanswered.push_back(&event);
+                Log::Warn("animator on '" + _owner.GetGameObject().Name() + "': event '" + event.function +
+                          "' of clip '" + clip.name + "' found no component with that entry point");
+            }
+        }
+    }
+    return true;
+}
+
+bool AnimatorPlayback::StillPlaying(uint32_t restarts) const {
+    return restarts == _restarts && _owner.IsActiveAndEnabled() && _owner._playback.get() == this;
+}
+
+void AnimatorPlayback::WritePose() {
+    for (BoneBinding& bone : _bones) {
+        bone.rotationSum = bone.restRotation;
+        bone.rotationWeight = 0;
+        bone.positionSum = Vector3{0, 0, 0};
+        bone.positionWeight = 0;
+    }
+    float fade = _next.state >= 0 ? Math::Clamp01(_fadeElapsed / _fadeDuration) : 0;
+    AccumulateState(_current, 1 - fade);
+    if (_next.state >= 0)
+        AccumulateState(_next, fade);
+    for (BoneBinding& bone : _bones) {
+        Transform* transform = bone.transform.Get();
+        if (!transform)
+            continue;
+        // Bones that the playing clips leave out return to their rest pose.
+        if (bone.animatesRotation) {
+            float rest = 1 - bone.rotationWeight;
+            if (rest > 0)
+                Blend(bone, bone.restRotation, rest);
+            transform->SetLocalRotation(bone.rotationSum);
+        }
+        if (bone.animatesPosition) {
+            float rest = 1 - bone.positionWeight;
+            if (rest > 0)
+                bone.positionSum += rest * bone.restPosition;
+            transform->SetLocalPosition(bone.positionSum);
+        }
+    }
+}
+
+void AnimatorPlayback::AccumulateState(const StatePlay& play, float weight) {
+    if (weight <= 0)
+        return;
+    StateMix mix = Mix(play.state);
+    for (int i = 0; i < 2; ++i) {
+        if (mix.clip[i] < 0 || mix.weight[i] <= 0)
+            continue;
+        float duration = _def.clips[mix.clip[i]].duration;
+        SampleClip(mix.clip[i], std::max(play.time, 0.0f) * duration, weight * mix.weight[i]);
+    }
+}
+
+void AnimatorPlayback::SampleClip(int clipIndex, float time, float weight) {
+    const ClipDefinition& clip = _def.clips[clipIndex];
+    float local = LocalTime(clip, time);
+    for (size_t k = 0; k < clip.curves.size(); ++k) {
+        const BoneCurve& curve = clip.curves[k];
+        BoneBinding& bone = _bones[_def.curveBones[clipIndex][k]];
+        if (!curve.rotation.empty()) {
+            Blend(bone, SampleRotation(curve.rotation, local), weight);
+        }
+        if (!curve.position.empty()) {
+            bone.positionSum += weight * SamplePosition(curve.position, local);
+            bone.positionWeight += weight;
+        }
+    }
+}
+
+void AnimatorPlayback::RefreshClips() {
+    _clips.clear();
+    float fade = _next.state >= 0 ? Math::Clamp01(_fadeElapsed / _fadeDuration) : 0;
+    const StatePlay* plays[2] = {&_current, &_next};
+    float weights[2] = {1 - fade, fade};
+    for (int p = 0; p < 2; ++p) {
+        if (plays[p]->state < 0)
+            continue;
+        StateMix mix = Mix(plays[p]->state);
+        for (int i = 0; i < 2; ++i) {
+            if (mix.clip[i] < 0 || mix.weight[i] <= 0)
+                continue;
+            // A state fading in is listed from the start of the fade, even at weight 0.
+            float weight = std::max(weights[p] * mix.weight[i], 0.0f);
+            _clips.push_back({_def.clips[mix.clip[i]].name, weight});
+        }
+    }
+}

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/asset_registry.h"
+#include "engine/core/world.h"
+#include "engine_fixture.h"
+#include "figure_probe.h"
+#include "platform/animation.h"
+
+namespace {
+
+constexpr float FRAME = 1.0f / 60.0f;
+
+std::shared_ptr<AnimatorController> LoadController(const std::string& name) {
+    std::string error;
+    auto asset = AssetRegistry::Load(AnimatorController::ASSET_KIND, name, error);
+    EXPECT_TRUE(asset) << error;
+    return std::static_pointer_cast<AnimatorController>(asset);
+}
+
+/// A figure of rigid segments: Figure / Body / {Arm, Leg}, animated by `controller`.
+class AnimatorTest : public EngineFixture {
+protected:
+    void MakeFigure(const std::string& controller) {
+        figure = NewObject("Figure");
+        body = &NewObject("Body", &figure->GetTransform())->GetTransform();
+        arm = &NewObject("Arm", body)->GetTransform();
+        leg = &NewObject("Leg", body)->GetTransform();
+        probe = figure->AddComponent<FigureProbe>();
+        animator = figure->AddComponent<Animator>();
+        animator->SetController(LoadController(controller));
+    }
+
+    std::vector<std::string> ClipNames() const {
+        std::vector<std::string> names;
+        for (const AnimatorClipInfo& clip : animator->CurrentClips())
+            names.emplace_back(clip.clip);
+        return names;
+    }
+
+    GameObject* figure = nullptr;
+    Transform* body = nullptr;
+    Transform* arm = nullptr;
+    Transform* leg = nullptr;
+    FigureProbe* probe = nullptr;
+    Animator* animator = nullptr;
+};
+
+TEST_F(AnimatorTest, TriggerFiresItsTransitionOnceAndIsConsumed) {
+    MakeFigure("TestFigure");
+    RunFrames(1);
+    ASSERT_EQ(animator->CurrentStateName(), "Locomotion");
+
+    animator->SetTrigger("Kick");
+    RunFrames(1);
+    EXPECT_EQ(animator->CurrentStateName(), "Kick");
+    EXPECT_FALSE(animator->IsTriggerSet("Kick")) << "the transition that used the trigger consumes it";
+
+    // The kick clip lasts 0.5 s and leaves by its exit time; a consumed trigger must not restart it.
+    RunSeconds(0.6);
+    EXPECT_EQ(animator->CurrentStateName(), "Locomotion");
+    RunSeconds(0.5);
+    EXPECT_EQ(animator->CurrentStateName(), "Locomotion");
+    EXPECT_EQ(probe->strikes.size(), 1u) << "one kick, one strike";
+}
+
+TEST_F(AnimatorTest, ResetTriggerCancelsAPendingTrigger) {
+    MakeFigure("TestFigure");
+    animator->SetTrigger("Kick");
+    animator->ResetTrigger("Kick");
+    RunFrames(5);
+    EXPECT_EQ(animator->CurrentStateName(), "Locomotion");
+}
+
+TEST_F(AnimatorTest, BoolTransitionCrossFadesTwoClipsThenOne) {
+    MakeFigure("TestFigure");
+    RunFrames(1);
+    EXPECT_EQ(ClipNames(), (std::vector<std::string>{"Idle"}));
+
+    animator->SetBool("Walk", true);
+    RunFrames(1);
+    EXPECT_TRUE(animator->IsInTransition());
+    EXPECT_EQ(ClipNames(), (std::vector<std::string>{"Idle", "Walk"}));
+
+    RunSeconds(0.1);  // partway through the 0.25 s fade the arm is between the two poses
+    EXPECT_EQ(animator->CurrentClipCount(), 2);
+    float roll = Math::EulerAngles(arm->LocalRotation()).z;
+    EXPECT_GT(roll, 5.0f);
+    EXPECT_LT(roll, 55.0f);
+
+    RunSeconds(0.2);
+    EXPECT_FALSE(animator->IsInTransition());
+    EXPECT_EQ(ClipNames(), (std::vector<std::string>{"Walk"}));
+    EXPECT_NEAR(Math::EulerAngles(arm->LocalRotation()).z, 60.0f, 0.01f);
+    EXPECT_EQ(animator->CurrentStateName(), "Walk");
+}
+
+struct BlendCase {
+    float move;
+    float armPitch;  // degrees
+    float bodyHeight;
+    int clips;
+};
+
+class AnimatorBlendTest : public AnimatorTest, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(AnimatorBlendTest, MoveMixesIdleAndRun) {
+    MakeFigure("TestFigure");
+    animator->SetFloat("Move", GetParam().move);
+    RunFrames(1);
+    EXPECT_NEAR(Math::Angle(arm->LocalRotation(), Math::Euler(GetParam().armPitch, 0, 0)), 0.0f, 0.05f);
+    EXPECT_NEAR(body->LocalPosition().y, GetParam().bodyHeight, 1e-4f);
+    EXPECT_EQ(animator->CurrentClipCount(), GetParam().clips);
+    float total = 0;
+    for (const AnimatorClipInfo& clip : animator->CurrentClips())
+        total += clip.weight;
+    EXPECT_NEAR(total, 1.0f, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, AnimatorBlendTest,
+                         ::testing::Values(BlendCase{0, 0, 1, 1}, BlendCase{0.5f, 45, 1.5f, 2},
+                                           BlendCase{0.25f, 22.5f, 1.25f, 2}, BlendCase{1, 90, 2, 1},
+                                           BlendCase{3, 90, 2, 1}));
+
+struct TickCase {
+    const char* name;
+    float speed;
+    bool enabled;
+    std::vector<double> expectedTicks;  // game times
+};
+
+void PrintTo(const TickCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AnimatorEventTest : public AnimatorTest, public ::testing::WithParamInterface<TickCase> {};
+
+TEST_P(AnimatorEventTest, EventFiresOncePerLoopAtItsTime) {
+    MakeFigure("TestMetronome");
+    animator->SetSpeed(GetParam().speed);
+    animator->SetEnabled(GetParam().enabled);
+    Quaternion before = figure->GetTransform().LocalRotation();
+    RunSeconds(3.2);
+    ASSERT_EQ(probe->ticks.size(), GetParam().expectedTicks.size());
+    for (size_t i = 0; i < probe->ticks.size(); ++i) {
+        EXPECT_NEAR(probe->ticks[i], GetParam().expectedTicks[i], FRAME * 1.01) << "tick " << i;
+    }
+    bool frozen = GetParam().speed == 0 || !GetParam().enabled;
+    if (frozen) {
+        EXPECT_NEAR(Math::Angle(figure->GetTransform().LocalRotation(), before), 0.0f, 1e-3f)
+            << "a frozen or disabled animator leaves the pose as it was";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeedsAndFlags, AnimatorEventTest,
+                         ::testing::Values(TickCase{"normal", 1, true, {0.5, 1.5, 2.5}},
+                                           TickCase{"double", 2, true, {0.25, 0.75, 1.25, 1.75, 2.25, 2.75}},
+                                           TickCase{"frozen", 0, true, {}},
+                                           TickCase{"disabled", 1, false, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AnimatorTest, FrozenMidClipResumesWhereItStopped) {
+    MakeFigure("TestMetronome");
+    RunSeconds(0.25);
+    animator->SetSpeed(0);
+    float held = animator->NormalizedTime();
+    RunSeconds(1.0);
+    EXPECT_FLOAT_EQ(animator->NormalizedTime(), held);
+    EXPECT_TRUE(probe->ticks.empty());
+    animator->SetSpeed(1);
+    RunSeconds(0.3);
+    EXPECT_EQ(probe->ticks.size(), 1u);
+}
+
+TEST_F(AnimatorTest, ReenabledAnimatorRestartsFromTheDefaultState) {
+    MakeFigure("TestFigure");
+    animator->SetBool("Walk", true);
+    RunSeconds(0.5);
+    ASSERT_EQ(animator->CurrentStateName(), "Walk");
+    animator->SetEnabled(false);
+    Quaternion held = arm->LocalRotation();
+    RunSeconds(0.5);
+    EXPECT_NEAR(Math::Angle(arm->LocalRotation(), held), 0.0f, 1e-3f);
+
+    animator->SetEnabled(true);
+    EXPECT_EQ(animator->CurrentStateName(), "Locomotion");
+    EXPECT_FALSE(animator->GetBool("Walk")) << "parameters return to their defaults";
+}
+
+TEST_F(AnimatorTest, EventThatSwitchesItsAnimatorOffStopsThePlayback) {
+    MakeFigure("TestFigure");
+    probe->disableAnimatorOnStrike = true;
+    animator->SetTrigger("Kick");
+    RunSeconds(1.0);
+    EXPECT_EQ(probe->strikes.size(), 1u);
+    EXPECT_FALSE(animator->IsEnabled());
+    EXPECT_EQ(animator->CurrentStateName(), "Kick") << "nothing advanced after the animator was switched off";
+}
+
+TEST_F(AnimatorTest, UnknownParameterIsIgnored) {
+    MakeFigure("TestFigure");
+    animator->SetFloat("Walk", 1);  // a bool, not a float
+    animator->SetTrigger("Jump");
+    RunFrames(2);
+    EXPECT_FALSE(animator->GetBool("Walk"));
+    EXPECT_EQ(animator->CurrentStateName(), "Locomotion");
+}
+
+TEST_F(AnimatorTest, SceneNamesItsController) {
+    LoadScene("AnimatedFigure");
+    Animator* loaded = nullptr;
+    for (GameObject* object : World::Objects()) {
+        if (object && object->Name() == "Figure")
+            loaded = object->GetComponent<Animator>();
+    }
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->Controller());
+    EXPECT_EQ(loaded->Controller()->Name(), "TestFigure");
+    loaded->SetTrigger("Kick");
+    RunSeconds(0.3);
+    EXPECT_EQ(loaded->GetComponent<FigureProbe>()->strikes.size(), 1u);
+}
+
+}  // namespace
