@@ -45,7 +45,12 @@ void ResumeSlot(uint32_t index) {
 
 // Coroutine frames are recycled by size class so that routines started during play reuse memory.
 constexpr std::array<size_t, 7> FRAME_CLASSES{64, 128, 256, 512, 1024, 2048, 4096};
-std::array<std::vector<void*>, FRAME_CLASSES.size()> g_framePool;
+using FramePool = std::array<std::vector<void*>, FRAME_CLASSES.size()>;
+// Never destroyed: routines may end during static destruction, and pooled frames stay reachable.
+FramePool& Pool() {
+    static FramePool* pool = new FramePool();
+    return *pool;
+}
 
 int FrameClass(size_t size) {
     for (size_t i = 0; i < FRAME_CLASSES.size(); ++i) {
@@ -62,7 +67,7 @@ void* AllocateRoutineFrame(size_t size) {
     int sizeClass = FrameClass(size);
     if (sizeClass < 0)
         return ::operator new(size);
-    auto& pool = g_framePool[sizeClass];
+    auto& pool = Pool()[sizeClass];
     if (pool.empty())
         return ::operator new(FRAME_CLASSES[sizeClass]);
     void* frame = pool.back();
@@ -76,7 +81,7 @@ void FreeRoutineFrame(void* frame, size_t size) {
         ::operator delete(frame);
         return;
     }
-    g_framePool[sizeClass].push_back(frame);
+    Pool()[sizeClass].push_back(frame);
 }
 
 double RoutineClockNow() {
