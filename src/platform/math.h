@@ -119,6 +119,10 @@ inline Quaternion Inverse(const Quaternion& q) {
     return glm::inverse(q);
 }
 
+/// Spherical interpolation of vectors: the direction turns by the fraction t of the angle between
+/// them and the length moves from one length toward the other by t (t clamped to 0..1).
+Vector3 Slerp(const Vector3& a, const Vector3& b, float t);
+
 /// Projects v onto the plane with the given normal.
 Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal);
 

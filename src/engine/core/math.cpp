@@ -107,6 +107,24 @@ Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float max
     return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
+Vector3 Slerp(const Vector3& a, const Vector3& b, float t) {
+    t = Clamp01(t);
+    float lengthA = glm::length(a), lengthB = glm::length(b);
+    if (lengthA < EPSILON || lengthB < EPSILON)
+        return a + (b - a) * t;
+    Vector3 from = a / lengthA, to = b / lengthB;
+    float angle = std::acos(Clamp(glm::dot(from, to), -1.0f, 1.0f));
+    float length = lengthA + (lengthB - lengthA) * t;
+    if (angle < 1e-5f)
+        return from * length;
+    Vector3 axis = glm::cross(from, to);
+    if (glm::dot(axis, axis) < 1e-12f) {
+        // Opposite directions: turn about any axis perpendicular to the first.
+        axis = glm::cross(from, std::fabs(from.y) < 0.99f ? UP : RIGHT);
+    }
+    return glm::angleAxis(angle * t, glm::normalize(axis)) * from * length;
+}
+
 Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) {
     float lengthSquared = glm::dot(planeNormal, planeNormal);
     if (lengthSquared < 1e-15f)
