@@ -1,0 +1,4 @@
+#include "engine/render/gpu_resources.h"
+#include "platform/rendering.h"
+
+Sprite::~Sprite() { GpuResources::ReleaseTexture(deviceHandle, deviceGeneration); }
