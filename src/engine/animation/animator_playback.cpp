@@ -298,7 +298,7 @@ bool AnimatorPlayback::FireEvents(int clipIndex, float from, float to) {
             float at = static_cast<float>(loop) * clip.duration + event.time;
             if (at <= from || at > to)
                 continue;
-            bool answered = TypeRegistry::InvokeOnObject(_owner.GetGameObject(), event.function);
+            bool answered = Invoke(event.function);
             if (!StillPlaying(restarts))
                 return false;
             if (!answered && std::find(_unanswered.begin(), _unanswered.end(), &event) == _unanswered.end()) {
@@ -309,6 +309,24 @@ bool AnimatorPlayback::FireEvents(int clipIndex, float from, float to) {
         }
     }
     return true;
+}
+
+bool AnimatorPlayback::Invoke(const std::string& function) {
+    // Calls the entry point on every component of the object that registers it, without the
+    // temporary list a general call by name would build: events fire every frame somewhere.
+    // Components added by an entry point wait for the next event; removals happen at frame end.
+    GameObject& object = _owner.GetGameObject();
+    const auto& components = object.Components();
+    size_t count = components.size();
+    bool answered = false;
+    for (size_t i = 0; i < count && i < components.size(); ++i) {
+        Component* component = components[i].get();
+        if (const MethodInfo* method = component->GetType().FindMethod(function)) {
+            answered = true;
+            method->invoke(component);
+        }
+    }
+    return answered;
 }
 
 bool AnimatorPlayback::StillPlaying(uint32_t restarts) const {

@@ -55,6 +55,7 @@ private:
     /// False when an event stopped this playback.
     bool AdvanceState(StatePlay& play, float dt);
     bool FireEvents(int clip, float from, float to);
+    bool Invoke(const std::string& function);
     bool StillPlaying(uint32_t restarts) const;
     struct BoneBinding;
     static void Blend(BoneBinding& bone, const Quaternion& rotation, float weight);
