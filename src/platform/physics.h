@@ -102,8 +102,9 @@ enum class ForceMode : int { Force = 0, Impulse = 1, VelocityChange = 2, Acceler
 /// move with it. Dynamic bodies are moved by the physics and write their pose to the transform;
 /// kinematic ones follow their transform and push dynamic ones. The body leaves the world when its
 /// object is deactivated or the component is destroyed, and comes back with its state.
-/// Configured fields: _mass (1), _useGravity (true), _isKinematic (false), _drag (0),
-/// _angularDrag (0.05), _constraints (0), _velocity, _angularVelocity.
+/// Configured fields: _mass (1), _useGravity (true), _isKinematic (false), _drag (0, per second),
+/// _angularDrag (0.05), _constraints (0, the RigidbodyConstraints flags). The body's origin is its
+/// object's origin, which is also its centre of mass.
 class Rigidbody final : public Component {
     LK_COMPONENT(Rigidbody)
 public:
@@ -203,6 +204,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     /// The fields every collider shares; each collider type's registration inherits them.
     static void Reflect(Reflector<Collider>& r);
 

@@ -1,0 +1,278 @@
+#include "engine/physics/contact_tracker.h"
+
+#include <algorithm>
+
+#include "engine/physics/bullet_math.h"
+#include "engine/physics/physics_world.h"
+
+namespace physics_detail {
+namespace {
+
+// Room for a busy level; beyond it the vectors grow once and keep the size.
+constexpr size_t RESERVED_PAIRS = 1024;
+
+uint64_t PairKey(const ColliderState& a, const ColliderState& b) {
+    return static_cast<uint64_t>(a.id) << 32 | b.id;
+}
+
+// Calls `call` on every active, enabled component of the object, re-checking between hooks that
+// the object is still there and not on its way out.
+template <class Fn>
+void SendToObject(GameObject& object, const Fn& call) {
+    Ref<GameObject> ref(&object);
+    for (size_t i = 0; ref && !object.IsDestroying() && i < object.Components().size(); ++i) {
+        Component* component = object.Components()[i].get();
+        if (component->IsActiveAndEnabled()) call(*component);
+    }
+}
+
+// The receiver's own object, then the object of the body it belongs to when that is another one.
+template <class Fn>
+void SendToSide(Collider& receiver, const Fn& call) {
+    GameObject& own = receiver.GetGameObject();
+    Rigidbody* rb = receiver.AttachedRigidbody();
+    Ref<GameObject> bodyObject(rb ? &rb->GetGameObject() : nullptr);
+    SendToObject(own, call);
+    if (bodyObject && bodyObject.Get() != &own) SendToObject(*bodyObject.Get(), call);
+}
+
+Vector3 LinearVelocity(const ColliderState& state) {
+    if (!state.body || !state.body->body) return Math::ZERO;
+    return FromBt(state.body->body->getLinearVelocity());
+}
+
+}  // namespace
+
+ContactTracker::ContactTracker(PhysicsWorld& world) : _world(world) {
+    _previous.reserve(RESERVED_PAIRS);
+    _current.reserve(RESERVED_PAIRS);
+    _events.reserve(RESERVED_PAIRS);
+    _enters.reserve(RESERVED_PAIRS / 4);
+    _stays.reserve(RESERVED_PAIRS);
+    _exits.reserve(RESERVED_PAIRS / 4);
+    _pendingExits.reserve(RESERVED_PAIRS / 4);
+    _flushing.reserve(RESERVED_PAIRS / 4);
+}
+
+void ContactTracker::Clear() {
+    _previous.clear();
+    _current.clear();
+    _events.clear();
+    _pendingExits.clear();
+}
+
+void ContactTracker::Collect(btDispatcher& dispatcher) {
+    _current.clear();
+    int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        int count = manifold->getNumContacts();
+        int touching = -1;
+        for (int p = 0; p < count; ++p) {
+            if (manifold->getContactPoint(p).getDistance() <= 0) {
+                touching = p;
+                break;
+            }
+        }
+        if (touching < 0) continue;
+        const btManifoldPoint& point = manifold->getContactPoint(touching);
+        ColliderState* first = _world.Resolve(manifold->getBody0(), point.m_index0);
+        ColliderState* second = _world.Resolve(manifold->getBody1(), point.m_index1);
+        if (!first || !second || first == second || !_world.ShouldCollide(*first, *second)) continue;
+        Pair pair;
+        pair.aIsBody0 = first->id < second->id;
+        pair.a = pair.aIsBody0 ? first : second;
+        pair.b = pair.aIsBody0 ? second : first;
+        pair.key = PairKey(*pair.a, *pair.b);
+        pair.trigger = first->trigger || second->trigger;
+        pair.manifold = manifold;
+        _current.push_back(pair);
+    }
+    std::sort(_current.begin(), _current.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    _current.erase(std::unique(_current.begin(), _current.end(),
+                               [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                   _current.end());
+
+    // Merge the two sorted lists: new pairs enter, kept pairs stay, missing pairs exit. A pair that
+    // switched between trigger and solid counts as a new pair.
+    _enters.clear();
+    _stays.clear();
+    _exits.clear();
+    size_t i = 0, j = 0;
+    while (i < _previous.size() || j < _current.size()) {
+        if (j >= _current.size() || (i < _previous.size() && _previous[i].key < _current[j].key)) {
+            if (_previous[i].trigger) _exits.push_back(MakeEvent(Kind::TriggerExit, _previous[i]));
+            ++i;
+        } else if (i >= _previous.size() || _current[j].key < _previous[i].key) {
+            const Pair& pair = _current[j];
+            Event event = MakeEvent(pair.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, pair);
+            if (!pair.trigger) CaptureContacts(event, pair);
+            _enters.push_back(event);
+            ++j;
+        } else {
+            const Pair& before = _previous[i];
+            const Pair& now = _current[j];
+            if (before.trigger != now.trigger) {
+                if (before.trigger) _exits.push_back(MakeEvent(Kind::TriggerExit, before));
+                Event event = MakeEvent(now.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, now);
+                if (!now.trigger) CaptureContacts(event, now);
+                _enters.push_back(event);
+            } else if (now.trigger) {
+                _stays.push_back(MakeEvent(Kind::TriggerStay, now));
+            }
+            ++i;
+            ++j;
+        }
+    }
+    for (Pair& pair : _current) pair.manifold = nullptr;
+    _previous.swap(_current);
+
+    _events.clear();
+    _events.insert(_events.end(), _pendingExits.begin(), _pendingExits.end());
+    _pendingExits.clear();
+    _events.insert(_events.end(), _enters.begin(), _enters.end());
+    _events.insert(_events.end(), _stays.begin(), _stays.end());
+    _events.insert(_events.end(), _exits.begin(), _exits.end());
+}
+
+ContactTracker::Event ContactTracker::MakeEvent(Kind kind, const Pair& pair) const {
+    Event event;
+    event.kind = kind;
+    event.key = pair.key;
+    event.a = pair.a->component;
+    event.b = pair.b->component;
+    event.serialA = pair.a->serial;
+    event.serialB = pair.b->serial;
+    return event;
+}
+
+void ContactTracker::CaptureContacts(Event& event, const Pair& pair) const {
+    const btPersistentManifold& manifold = *pair.manifold;
+    for (int p = 0; p < manifold.getNumContacts() && event.contactCount < Collision::MAX_CONTACTS; ++p) {
+        const btManifoldPoint& point = manifold.getContactPoint(p);
+        if (point.getDistance() > 0) continue;
+        ContactPoint& out = event.contacts[static_cast<size_t>(event.contactCount++)];
+        out.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+        // Bullet's normal points from body 1 toward body 0; `a` wants it from the other toward itself.
+        Vector3 normal = FromBt(point.m_normalWorldOnB);
+        out.normal = pair.aIsBody0 ? normal : -normal;
+        out.separation = point.getDistance();
+    }
+    event.relativeVelocity = LinearVelocity(*pair.b) - LinearVelocity(*pair.a);
+}
+
+bool ContactTracker::StillValid(const Event& event) const {
+    Collider* a = event.a.Get();
+    Collider* b = event.b.Get();
+    if (!a || !b) return false;
+    if (event.kind == Kind::TriggerExit) return true;
+    const ColliderState* sa = Access::State(*a);
+    const ColliderState* sb = Access::State(*b);
+    return sa && sb && sa->registered && sb->registered && sa->serial == event.serialA && sb->serial == event.serialB;
+}
+
+void ContactTracker::Deliver(const Event& event) {
+    if (!StillValid(event)) return;
+    Collider& a = *event.a.Get();
+    Collider& b = *event.b.Get();
+    switch (event.kind) {
+        case Kind::CollisionEnter: {
+            Collision seenByA;
+            seenByA.collider = &b;
+            seenByA.gameObject = &b.GetGameObject();
+            seenByA.rigidbody = b.AttachedRigidbody();
+            seenByA.relativeVelocity = event.relativeVelocity;
+            seenByA.contactCount = event.contactCount;
+            seenByA.contacts = event.contacts;
+            SendToSide(a, [&](Component& c) { c.OnCollisionEnter(seenByA); });
+            if (!event.a || !event.b) return;
+            Collision seenByB = seenByA;
+            seenByB.collider = &a;
+            seenByB.gameObject = &a.GetGameObject();
+            seenByB.rigidbody = a.AttachedRigidbody();
+            seenByB.relativeVelocity = -event.relativeVelocity;
+            for (int i = 0; i < seenByB.contactCount; ++i) {
+                seenByB.contacts[static_cast<size_t>(i)].normal = -seenByB.contacts[static_cast<size_t>(i)].normal;
+            }
+            SendToSide(b, [&](Component& c) { c.OnCollisionEnter(seenByB); });
+            return;
+        }
+        case Kind::TriggerEnter:
+            SendToSide(a, [&](Component& c) { c.OnTriggerEnter(b); });
+            if (event.a && event.b) SendToSide(b, [&](Component& c) { c.OnTriggerEnter(a); });
+            return;
+        case Kind::TriggerStay:
+            SendToSide(a, [&](Component& c) { c.OnTriggerStay(b); });
+            if (event.a && event.b) SendToSide(b, [&](Component& c) { c.OnTriggerStay(a); });
+            return;
+        case Kind::TriggerExit:
+            SendToSide(a, [&](Component& c) { c.OnTriggerExit(b); });
+            if (event.a && event.b) SendToSide(b, [&](Component& c) { c.OnTriggerExit(a); });
+            return;
+    }
+}
+
+void ContactTracker::Dispatch() {
+    _dispatching = true;
+    // Hooks may append exits (a collider disabled mid-dispatch); those run in this same pass.
+    for (_dispatchIndex = 0; _dispatchIndex < _events.size(); ++_dispatchIndex) {
+        if (_events[_dispatchIndex].cancelled) continue;
+        Event event = _events[_dispatchIndex];
+        Deliver(event);
+    }
+    _events.clear();
+    _dispatching = false;
+}
+
+bool ContactTracker::CancelUndeliveredEnter(uint64_t key) {
+    for (size_t k = _dispatchIndex + 1; k < _events.size(); ++k) {
+        Event& event = _events[k];
+        if (event.key == key && !event.cancelled &&
+            (event.kind == Kind::TriggerEnter || event.kind == Kind::CollisionEnter)) {
+            event.cancelled = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ContactTracker::Forget(ColliderState& collider) {
+    size_t kept = 0;
+    for (size_t i = 0; i < _previous.size(); ++i) {
+        Pair& pair = _previous[i];
+        if (pair.a != &collider && pair.b != &collider) {
+            _previous[kept++] = pair;
+            continue;
+        }
+        // An enter that nobody has seen yet is dropped together with its exit.
+        if (_dispatching && CancelUndeliveredEnter(pair.key)) continue;
+        if (!pair.trigger) continue;
+        Event exit = MakeEvent(Kind::TriggerExit, pair);
+        if (_dispatching) {
+            _events.push_back(exit);
+        } else {
+            _pendingExits.push_back(exit);
+        }
+    }
+    _previous.resize(kept);
+}
+
+void ContactTracker::FlushPendingFor(const Collider& collider) {
+    _flushing.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < _pendingExits.size(); ++i) {
+        const Event& event = _pendingExits[i];
+        if (event.a.Get() == &collider || event.b.Get() == &collider) {
+            _flushing.push_back(event);
+        } else {
+            _pendingExits[kept++] = event;
+        }
+    }
+    _pendingExits.resize(kept);
+    for (size_t i = 0; i < _flushing.size(); ++i) {
+        Event event = _flushing[i];
+        Deliver(event);
+    }
+}
+
+}  // namespace physics_detail

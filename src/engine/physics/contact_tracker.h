@@ -1,0 +1,77 @@
+#pragma once
+/// Turns Bullet's contact manifolds into the contact hooks. After each step it lists the collider
+/// pairs that touch (a manifold point at distance <= 0), compares them with the previous step's
+/// and dispatches collision enters, trigger enters, stays and exits. Events are collected first
+/// and dispatched after, holding Refs, so hooks may deactivate or destroy anything.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/physics_state.h"
+
+namespace physics_detail {
+
+class PhysicsWorld;
+
+class ContactTracker {
+public:
+    explicit ContactTracker(PhysicsWorld& world);
+
+    /// Reads the touching pairs after a step and queues the step's events behind pending exits.
+    void Collect(btDispatcher& dispatcher);
+    /// Runs the queued events' hooks.
+    void Dispatch();
+    /// The collider leaves the world: its pairs end now, trigger pairs with an exit.
+    void Forget(ColliderState& collider);
+    /// Delivers at once the pending exits that involve this collider (it is being destroyed).
+    void FlushPendingFor(const Collider& collider);
+    void Clear();
+
+private:
+    enum class Kind : uint8_t { CollisionEnter, TriggerEnter, TriggerStay, TriggerExit };
+
+    struct Pair {
+        uint64_t key = 0;
+        ColliderState* a = nullptr;  // the lower id
+        ColliderState* b = nullptr;
+        bool trigger = false;
+        const btPersistentManifold* manifold = nullptr;  // valid during Collect only
+        bool aIsBody0 = true;
+    };
+
+    struct Event {
+        Kind kind = Kind::TriggerStay;
+        bool cancelled = false;
+        uint64_t key = 0;
+        Ref<Collider> a;
+        Ref<Collider> b;
+        uint32_t serialA = 0;
+        uint32_t serialB = 0;
+        int contactCount = 0;
+        std::array<ContactPoint, Collision::MAX_CONTACTS> contacts{};  // seen from a
+        Vector3 relativeVelocity{0, 0, 0};                             // b's minus a's
+    };
+
+    Event MakeEvent(Kind kind, const Pair& pair) const;
+    void CaptureContacts(Event& event, const Pair& pair) const;
+    void Deliver(const Event& event);
+    bool StillValid(const Event& event) const;
+    bool CancelUndeliveredEnter(uint64_t key);
+
+    PhysicsWorld& _world;
+    std::vector<Pair> _previous;  // sorted by key: the pairs touching after the last step
+    std::vector<Pair> _current;
+    std::vector<Event> _events;
+    std::vector<Event> _enters;
+    std::vector<Event> _stays;
+    std::vector<Event> _exits;
+    std::vector<Event> _pendingExits;  // from colliders that left the world between steps
+    std::vector<Event> _flushing;
+    bool _dispatching = false;
+    size_t _dispatchIndex = 0;
+};
+
+}  // namespace physics_detail

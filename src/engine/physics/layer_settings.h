@@ -1,0 +1,39 @@
+#pragma once
+/// The project's physics settings: layer names, the 32×32 layer collision matrix and gravity, read
+/// from assets/project.json at engine start. A missing file gives the defaults (every layer meets
+/// every layer); a broken one is reported in one log line and the defaults stay.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/math.h"
+
+namespace physics_detail {
+
+class LayerSettings {
+public:
+    static constexpr int LAYER_COUNT = 32;
+
+    LayerSettings() { Reset(); }
+    void Reset();
+    /// Reads `file`; false (with the defaults kept where the file was bad) after a logged error.
+    bool Load(const std::filesystem::path& file);
+
+    bool Collides(int a, int b) const {
+        return a < 0 || a >= LAYER_COUNT || b < 0 || b >= LAYER_COUNT || (_matrix[a] >> b & 1u) != 0;
+    }
+    void SetCollides(int a, int b, bool collides);
+    const std::string& Name(int layer) const;
+    int NameToLayer(std::string_view name) const;
+    const Vector3& Gravity() const { return _gravity; }
+
+private:
+    std::array<uint32_t, LAYER_COUNT> _matrix{};
+    std::array<std::string, LAYER_COUNT> _names;
+    Vector3 _gravity{0, -9.81f, 0};
+};
+
+}  // namespace physics_detail

@@ -1,0 +1,305 @@
+// Scene queries (rays, box sweeps, sphere overlaps) and the world-wide settings of the Physics
+// namespace, answered by the running physics world.
+
+#include <BulletCollision/CollisionShapes/btTriangleCallback.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/physics/bullet_math.h"
+#include "engine/physics/collider_geometry.h"
+#include "engine/physics/physics_world.h"
+#include "platform/physics.h"
+
+using namespace physics_detail;
+
+namespace {
+
+const std::string NO_NAME;
+
+bool Accept(const ColliderState* state, LayerMask mask, QueryTriggers triggers) {
+    return state && state->registered && mask.Contains(state->component->GetGameObject().Layer()) &&
+           !(triggers == QueryTriggers::Ignore && state->trigger);
+}
+
+// Skips Bullet objects that cannot give an accepted hit before any narrowphase work.
+bool MayHit(const btBroadphaseProxy* proxy, LayerMask mask, QueryTriggers triggers) {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object->getUserIndex() == KIND_BODY) return true;  // its children are checked one by one
+    if (object->getUserIndex() != KIND_COLLIDER) return false;
+    return Accept(static_cast<const ColliderState*>(object->getUserPointer()), mask, triggers);
+}
+
+// Keeps one hit per collider, its nearest.
+void MergeHit(std::vector<RaycastHit>& hits, const RaycastHit& hit) {
+    for (RaycastHit& existing : hits) {
+        if (existing.collider == hit.collider) {
+            if (hit.distance < existing.distance) existing = hit;
+            return;
+        }
+    }
+    hits.push_back(hit);
+}
+
+void SortNearestFirst(std::vector<RaycastHit>& hits) {
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        return a.distance < b.distance;
+    });
+}
+
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+    RayCallback(PhysicsWorld& world, LayerMask mask, QueryTriggers triggers, const btVector3& from,
+                const btVector3& to, float length, std::vector<RaycastHit>* all)
+        : world(world), mask(mask), triggers(triggers), from(from), to(to), length(length), all(all) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderState* state = world.Resolve(result.m_collisionObject, child);
+        if (!Accept(state, mask, triggers)) return m_closestHitFraction;
+        RaycastHit hit;
+        hit.collider = state->component;
+        hit.distance = result.m_hitFraction * length;
+        hit.point = FromBt(from.lerp(to, result.m_hitFraction));
+        btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                              : result.m_collisionObject->getWorldTransform().getBasis() *
+                                                    result.m_hitNormalLocal;
+        hit.normal = FromBt(normal.fuzzyZero() ? normal : normal.normalized());
+        if (all) {
+            MergeHit(*all, hit);
+            return m_closestHitFraction;  // stays 1: every object along the ray is reported
+        }
+        if (result.m_hitFraction < m_closestHitFraction) {
+            m_closestHitFraction = result.m_hitFraction;
+            m_collisionObject = result.m_collisionObject;
+            best = hit;
+        }
+        return m_closestHitFraction;
+    }
+
+    PhysicsWorld& world;
+    LayerMask mask;
+    QueryTriggers triggers;
+    btVector3 from, to;
+    float length;
+    std::vector<RaycastHit>* all;
+    RaycastHit best;
+};
+
+struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
+    SweepCallback(PhysicsWorld& world, LayerMask mask, QueryTriggers triggers, float length,
+                  std::vector<RaycastHit>& hits)
+        : world(world), mask(mask), triggers(triggers), length(length), hits(hits) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderState* state = world.Resolve(result.m_hitCollisionObject, child);
+        if (!Accept(state, mask, triggers)) return m_closestHitFraction;
+        RaycastHit hit;
+        hit.collider = state->component;
+        hit.distance = result.m_hitFraction * length;
+        hit.point = FromBt(result.m_hitPointLocal);  // Bullet reports this one in world space
+        btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                              : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                    result.m_hitNormalLocal;
+        hit.normal = FromBt(normal.fuzzyZero() ? normal : normal.normalized());
+        MergeHit(hits, hit);
+        return m_closestHitFraction;
+    }
+
+    PhysicsWorld& world;
+    LayerMask mask;
+    QueryTriggers triggers;
+    float length;
+    std::vector<RaycastHit>& hits;
+};
+
+// Colliders the box already overlaps where the sweep starts: distance 0, point (0, 0, 0).
+struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
+    StartOverlapCallback(PhysicsWorld& world, LayerMask mask, QueryTriggers triggers, const btVector3& back,
+                         std::vector<RaycastHit>& hits)
+        : world(world), mask(mask), triggers(triggers), back(back), hits(hits) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper* other, int, int otherIndex) override {
+        if (point.getDistance() > 0) return 0;
+        ColliderState* state = world.Resolve(other->getCollisionObject(), otherIndex);
+        if (!Accept(state, mask, triggers)) return 0;
+        RaycastHit hit;
+        hit.collider = state->component;
+        hit.normal = FromBt(back);
+        MergeHit(hits, hit);
+        return 0;
+    }
+
+    PhysicsWorld& world;
+    LayerMask mask;
+    QueryTriggers triggers;
+    btVector3 back;
+    std::vector<RaycastHit>& hits;
+};
+
+// Nearest distance from a point to the triangles of a mesh inside a box.
+struct NearestTriangle final : btTriangleCallback {
+    explicit NearestTriangle(const btVector3& point) : point(FromBt(point)) {}
+    void processTriangle(btVector3* triangle, int, int) override {
+        Vector3 nearest = ClosestPointOnTriangle(point, FromBt(triangle[0]), FromBt(triangle[1]), FromBt(triangle[2]));
+        distance = std::min(distance, glm::length(nearest - point));
+    }
+    Vector3 point;
+    float distance = std::numeric_limits<float>::max();
+};
+
+bool TouchesSphere(const ColliderState& state, const Vector3& center, float radius) {
+    if (state.component->Shape() != ColliderShape::Mesh) {
+        return glm::length(state.component->ClosestPoint(center) - center) <= radius;
+    }
+    if (!state.shape || !state.object) return false;
+    btVector3 local = state.object->getWorldTransform().invXform(ToBt(center));
+    NearestTriangle nearest(local);
+    btVector3 extent(radius, radius, radius);
+    static_cast<const btConcaveShape&>(*state.shape).processAllTriangles(&nearest, local - extent, local + extent);
+    return nearest.distance <= radius;
+}
+
+struct OverlapCallback final : btBroadphaseAabbCallback {
+    OverlapCallback(LayerMask mask, QueryTriggers triggers, const Vector3& center, float radius,
+                    std::vector<Collider*>& results)
+        : mask(mask), triggers(triggers), center(center), radius(radius), results(results) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex() == KIND_BODY) {
+            for (const ColliderState* child : static_cast<const BodyState*>(object->getUserPointer())->children) {
+                Test(*child);
+            }
+        } else if (object->getUserIndex() == KIND_COLLIDER) {
+            Test(*static_cast<const ColliderState*>(object->getUserPointer()));
+        }
+        return true;
+    }
+
+    void Test(const ColliderState& state) {
+        if (Accept(&state, mask, triggers) && TouchesSphere(state, center, radius)) results.push_back(state.component);
+    }
+
+    LayerMask mask;
+    QueryTriggers triggers;
+    Vector3 center;
+    float radius;
+    std::vector<Collider*>& results;
+};
+
+}  // namespace
+
+namespace Physics {
+
+Vector3 Gravity() {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    return world ? world->Gravity() : Vector3(0, -9.81f, 0);
+}
+
+void SetGravity(const Vector3& gravity) {
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->SetGravity(gravity);
+}
+
+bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, LayerMask mask,
+             QueryTriggers triggers) {
+    hit = RaycastHit{};
+    PhysicsWorld* world = PhysicsWorld::Current();
+    Vector3 dir = Math::Normalized(direction);
+    if (!world || Math::IsZero(dir) || !(maxDistance > 0)) return false;
+    float length = std::min(maxDistance, MAX_DISTANCE);
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    RayCallback callback(*world, mask, triggers, from, to, length, nullptr);
+    world->Bullet().rayTest(from, to, callback);
+    if (!callback.hasHit()) return false;
+    hit = callback.best;
+    return true;
+}
+
+void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits, float maxDistance,
+                LayerMask mask, QueryTriggers triggers) {
+    hits.clear();
+    PhysicsWorld* world = PhysicsWorld::Current();
+    Vector3 dir = Math::Normalized(direction);
+    if (!world || Math::IsZero(dir) || !(maxDistance > 0)) return;
+    float length = std::min(maxDistance, MAX_DISTANCE);
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    RayCallback callback(*world, mask, triggers, from, to, length, &hits);
+    world->Bullet().rayTest(from, to, callback);
+    // Bullet reports hits in no particular order.
+    SortNearestFirst(hits);
+}
+
+void BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Vector3& direction,
+                std::vector<RaycastHit>& hits, const Quaternion& orientation, float maxDistance, LayerMask mask,
+                QueryTriggers triggers) {
+    hits.clear();
+    PhysicsWorld* world = PhysicsWorld::Current();
+    Vector3 dir = Math::Normalized(direction);
+    if (!world || Math::IsZero(dir) || !(maxDistance > 0)) return;
+    float length = std::min(maxDistance, MAX_DISTANCE);
+    btVector3 half = ToBt(glm::max(glm::abs(halfExtents), Vector3(1e-3f)));
+    btBoxShape box(half);
+    box.setMargin(std::min(0.04f, 0.5f * std::min({half.x(), half.y(), half.z()})));
+    btQuaternion rotation = ToBt(glm::normalize(orientation));
+    btTransform from(rotation, ToBt(center));
+    btTransform to(rotation, ToBt(center + dir * length));
+
+    btCollisionObject probe;
+    probe.setCollisionShape(&box);
+    probe.setWorldTransform(from);
+    StartOverlapCallback overlaps(*world, mask, triggers, ToBt(-dir), hits);
+    world->Bullet().contactTest(&probe, overlaps);
+
+    SweepCallback callback(*world, mask, triggers, length, hits);
+    world->Bullet().convexSweepTest(&box, from, to, callback, 0);
+    SortNearestFirst(hits);
+}
+
+void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& results, LayerMask mask,
+                   QueryTriggers triggers) {
+    results.clear();
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world || !(radius >= 0)) return;
+    OverlapCallback callback(mask, triggers, center, radius, results);
+    btVector3 extent(radius, radius, radius);
+    world->Bullet().getBroadphase()->aabbTest(ToBt(center) - extent, ToBt(center) + extent, callback);
+}
+
+bool GetIgnoreLayerCollision(int layerA, int layerB) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    return world && !world->Layers().Collides(layerA, layerB);
+}
+
+void IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->Layers().SetCollides(layerA, layerB, !ignore);
+}
+
+const std::string& LayerName(int layer) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    return world ? world->Layers().Name(layer) : NO_NAME;
+}
+
+int NameToLayer(std::string_view name) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    return world ? world->Layers().NameToLayer(name) : -1;
+}
+
+void CollectWalkableTriangles(std::vector<Vector3>& out) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world) return;
+    for (const ColliderState* state : world->Colliders()) {
+        const Collider& collider = *state->component;
+        if (collider.IsWalkable() && !collider.IsTrigger()) collider.AppendWorldTriangles(out);
+    }
+}
+
+}  // namespace Physics

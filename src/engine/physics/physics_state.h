@@ -1,0 +1,83 @@
+#pragma once
+/// The Bullet-side state behind each physics component, and the engine's access to the components'
+/// private fields. One state lives as long as its component; the world links and unlinks it.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics.h"
+
+namespace physics_detail {
+
+struct ColliderState;
+
+/// Tags stored in btCollisionObject::getUserIndex() so a Bullet object leads back to its state.
+enum ObjectKind : int { KIND_NONE = 0, KIND_BODY = 1, KIND_COLLIDER = 2 };
+
+struct BodyState {
+    Rigidbody* component = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderState*> children;  // solid colliders, in the compound's child order
+    std::vector<ColliderState*> attached;  // every collider moving with this body
+    bool registered = false;
+    size_t listIndex = 0;
+    uint64_t seenVersion = 0;  // transform version the body pose matches
+    btTransform written = btTransform::getIdentity();  // the pose last taken from or given to the transform
+};
+
+/// How a collider takes part in the world.
+enum class ColliderRole {
+    None,   // out of the world (unregistered, or no usable shape)
+    Child,  // a child of its body's compound shape
+    Own,    // its own collision object: static, trigger or mesh
+};
+
+struct ColliderState {
+    Collider* component = nullptr;
+    uint32_t id = 0;      // unique in the world; pair keys use it
+    uint32_t serial = 0;  // changes on every registration, so stale contact events are spotted
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btBvhTriangleMeshShape> meshShape;  // inside `shape` for meshes
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<btVector3> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btCollisionObject> object;  // for ColliderRole::Own
+    BodyState* body = nullptr;
+    ColliderRole role = ColliderRole::None;
+    bool trigger = false;  // the trigger flag as applied to Bullet
+    int childIndex = -1;
+    bool registered = false;
+    size_t listIndex = 0;
+    uint64_t seenVersion = 0;
+    uint64_t chainHash = 0;       // of the parent chain at the last attachment
+    Vector3 appliedScale{0, 0, 0};  // world scale the shape was sized for
+    btTransform local = btTransform::getIdentity();  // pose in the body's frame (Child)
+};
+
+struct JointState {
+    Joint* component = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyState* bodyA = nullptr;
+    BodyState* bodyB = nullptr;
+    bool connectedToWorld = false;
+    bool registered = false;
+    bool dirty = true;
+    size_t listIndex = 0;
+};
+
+/// The engine's way into the components' private fields.
+struct Access {
+    static BodyState*& State(Rigidbody& r) { return r._state; }
+    static ColliderState*& State(Collider& c) { return c._state; }
+    static JointState*& State(Joint& j) { return j._state; }
+    static Vector3& MirrorVelocity(Rigidbody& r) { return r._velocity; }
+    static Vector3& MirrorAngularVelocity(Rigidbody& r) { return r._angularVelocity; }
+    static bool EnableCollision(const Joint& j) { return j._enableCollision; }
+    static void MarkBroken(Joint& j) { j._broken = true; }
+};
+
+}  // namespace physics_detail

@@ -1,0 +1,114 @@
+#pragma once
+/// The physics world of one engine run: a Bullet btDiscreteDynamicsWorld, the registered bodies,
+/// colliders and joints, and the physics step (push moved transforms, step, write poses back,
+/// dispatch contact hooks).
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/physics/contact_tracker.h"
+#include "engine/physics/layer_settings.h"
+#include "engine/physics/pair_filter.h"
+#include "engine/physics/physics_state.h"
+
+namespace physics_detail {
+
+class PhysicsWorld {
+public:
+    /// The world of the running engine, or nullptr outside Engine::Init/Shutdown.
+    static PhysicsWorld* Current();
+
+    PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void Step(float dt);
+
+    // Bodies.
+    void RegisterBody(Rigidbody& rb);
+    void UnregisterBody(Rigidbody& rb);
+    void ReleaseBody(Rigidbody& rb);
+    /// Mass, gravity, kinematic flag, drag and locks, applied to a registered body.
+    void ApplyBodySettings(Rigidbody& rb);
+
+    // Colliders.
+    void RegisterCollider(Collider& collider);
+    void UnregisterCollider(Collider& collider);
+    void ReleaseCollider(Collider& collider);
+    /// The trigger flag, centre or size changed; `rebuild` when the shape itself must be made anew.
+    void ColliderChanged(Collider& collider, bool rebuild);
+    void MaterialChanged(Collider& collider);
+    /// Delivers the pending trigger exits that involve this collider now (it is about to go).
+    void FlushExitsOf(Collider& collider);
+
+    // Joints.
+    void RegisterJoint(Joint& joint);
+    void UnregisterJoint(Joint& joint);
+    void ReleaseJoint(Joint& joint);
+    /// Break force or limits changed (in place), or with `rebuild` the bodies or anchor did.
+    void JointChanged(Joint& joint, bool rebuild);
+
+    // What the queries and the filter need.
+    btDiscreteDynamicsWorld& Bullet() { return *_world; }
+    LayerSettings& Layers() { return _layers; }
+    const LayerSettings& Layers() const { return _layers; }
+    const std::vector<ColliderState*>& Colliders() const { return _colliders; }
+    /// The collider behind a Bullet object (and compound child index), or nullptr.
+    ColliderState* Resolve(const btCollisionObject* object, int childIndex) const;
+    /// Whether two colliders may touch: layers, bodies, kinematic flags and trigger rules.
+    bool ShouldCollide(const ColliderState& a, const ColliderState& b) const;
+    /// The same rules for two Bullet objects, as far as they can be told at object level.
+    bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+    bool BroadphaseAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+    float FixedDeltaTime() const { return _fixedDeltaTime; }
+    void SetGravity(const Vector3& gravity);
+    Vector3 Gravity() const;
+
+private:
+    void PushMovedTransforms();
+    void WriteBackPoses();
+    void UpdateJoints(float dt);
+    void CheckBrokenJoints();
+
+    BodyState& BodyOf(Rigidbody& rb);
+    ColliderState& StateOf(Collider& collider);
+    BodyState* FindOwner(const Collider& collider) const;
+    void Attach(ColliderState& state, BodyState* owner);
+    void Detach(ColliderState& state);
+    void Reattach(ColliderState& state);
+    void SyncCollider(ColliderState& state);
+    void RebuildShape(ColliderState& state);
+    void UpdateBodyMass(BodyState& body);
+    void TeleportBody(BodyState& body, bool fromRegistration);
+    btTransform ColliderWorld(const ColliderState& state) const;
+    btTransform LocalToBody(const ColliderState& state) const;
+    void ReattachSubtree(Rigidbody& rb);
+    void DestroyConstraint(JointState& joint);
+    void BuildConstraint(JointState& joint, BodyState* a, BodyState* b, bool toWorld, float dt);
+
+    LayerSettings _layers;
+    float _fixedDeltaTime;
+    std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
+    std::unique_ptr<btCollisionDispatcher> _dispatcher;
+    std::unique_ptr<btDbvtBroadphase> _broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> _world;
+    PairFilter _filter;
+    ContactTracker _contacts;
+
+    std::vector<BodyState*> _bodies;        // registered
+    std::vector<ColliderState*> _colliders;  // registered
+    std::vector<JointState*> _joints;        // registered
+    std::vector<std::unique_ptr<BodyState>> _bodyStates;  // every live component's state
+    std::vector<std::unique_ptr<ColliderState>> _colliderStates;
+    std::vector<std::unique_ptr<JointState>> _jointStates;
+    std::vector<Collider*> _scratchColliders;
+    std::vector<ColliderState*> _scratchStates;
+    uint32_t _nextColliderId = 1;
+    uint32_t _nextSerial = 1;
+};
+
+}  // namespace physics_detail
