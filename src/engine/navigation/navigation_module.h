@@ -1,0 +1,72 @@
+#pragma once
+/// The navigation facility of one engine run: bakes the nav mesh when the level geometry appears
+/// or changes, keeps the Detour crowd of enabled agents and moves their objects each frame.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/navigation/level_geometry.h"
+#include "engine/navigation/nav_mesh_builder.h"
+#include "platform/math.h"
+
+class NavMeshAgent;
+class dtCrowd;
+struct dtCrowdAgentParams;
+class dtNavMeshQuery;
+
+class NavigationModule final : public EngineModule, public FrameBackend {
+public:
+    /// The module of the running engine, or nullptr outside Init/Shutdown.
+    static NavigationModule* Active();
+
+    NavigationModule();
+    ~NavigationModule() override;
+
+    void Init(const EngineConfig& config) override;
+    void Shutdown() override;
+    void Advance(float dt) override;
+
+    void Add(NavMeshAgent& agent);
+    void Remove(NavMeshAgent& agent);
+    bool RequestDestination(NavMeshAgent& agent, const Vector3& target);
+    void Stop(NavMeshAgent& agent);
+    bool Warp(NavMeshAgent& agent, const Vector3& position);
+    float RemainingDistance(const NavMeshAgent& agent) const;
+    Vector3 Velocity(const NavMeshAgent& agent) const;
+
+    bool IsBuilt() const { return _mesh != nullptr; }
+    void MarkDirty() { _dirty = true; }
+    bool SamplePosition(const Vector3& position, Vector3& onMesh, const Vector3& extents) const;
+
+private:
+    struct CrowdDeleter {
+        void operator()(dtCrowd* crowd) const;
+    };
+    struct QueryDeleter {
+        void operator()(dtNavMeshQuery* query) const;
+    };
+
+    void RebuildIfChanged();
+    void Rebuild();
+    bool Place(NavMeshAgent& agent);
+    void Unplace(NavMeshAgent& agent);
+    void ApplyParameters(NavMeshAgent& agent);
+    static dtCrowdAgentParams Parameters(const NavMeshAgent& agent);
+    bool SendTarget(NavMeshAgent& agent);
+    void HoldIfArrived(NavMeshAgent& agent);
+    void WriteBack(NavMeshAgent& agent, float dt);
+
+    NavMeshBakeSettings _settings;
+    LevelGeometry _geometry;
+    NavMeshPtr _mesh;
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> _query;
+    std::unique_ptr<dtCrowd, CrowdDeleter> _crowd;
+    std::vector<NavMeshAgent*> _agents;   // enabled agents, on the mesh or waiting for it
+    std::vector<NavMeshAgent*> _byIndex;  // crowd slot -> agent
+    uint64_t _bakedFingerprint = 0;
+    size_t _seenBehaviours = SIZE_MAX;
+    bool _dirty = true;
+    bool _reportedNoMesh = false;
+};

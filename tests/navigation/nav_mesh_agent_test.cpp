@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+
+namespace {
+
+/// A 20×20 walkable floor (top at y = 0) with a 2×2×8 box standing across the middle, between
+/// the agent's start on the left and its destination on the right.
+class NavigationTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        MakeFloor();
+        GameObject* obstacle = NewObject("Obstacle");
+        obstacle->GetTransform().SetPosition({0, 1, 0});
+        obstacle->AddComponent<BoxCollider>()->SetSize({2, 2, 8});
+    }
+
+    void MakeFloor() {
+        GameObject* floor = NewObject("Floor");
+        floor->GetTransform().SetPosition({0, -0.5f, 0});
+        auto* box = floor->AddComponent<BoxCollider>();
+        box->SetSize({20, 1, 20});
+        box->SetWalkable(true);
+    }
+
+    NavMeshAgent* MakeAgent(const Vector3& position) {
+        GameObject* bot = NewObject("Bot");
+        bot->GetTransform().SetPosition(position);
+        auto* agent = bot->AddComponent<NavMeshAgent>();
+        agent->SetRadius(0.4f);
+        return agent;
+    }
+
+    static bool InsideObstacle(const Vector3& p) { return std::fabs(p.x) < 1.0f && std::fabs(p.z) < 4.0f; }
+
+    const Vector3 START{-6, 0, 0};
+    const Vector3 GOAL{6, 0, 0};
+};
+
+class StoppingDistanceTest : public NavigationTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(StoppingDistanceTest, WalksAroundTheObstacleAndStopsWithinStoppingDistance) {
+    NavMeshAgent* agent = MakeAgent(START);
+    agent->SetSpeed(3);
+    agent->SetStoppingDistance(GetParam());
+    RunFrames(1);
+    ASSERT_TRUE(NavMesh::IsBuilt());
+    ASSERT_TRUE(agent->IsOnNavMesh());
+    ASSERT_TRUE(agent->SetDestination(GOAL));
+
+    Transform& body = agent->GetTransform();
+    bool facedTheWay = false;
+    for (int frame = 0; frame < 60 * 12; ++frame) {
+        RunFrames(1);
+        ASSERT_FALSE(InsideObstacle(body.Position())) << "walked through the obstacle at frame " << frame;
+        Vector3 v = agent->Velocity();
+        v.y = 0;
+        if (Math::Length(v) > 2.5f && Math::Dot(body.Forward(), Math::Normalized(v)) > 0.95f)
+            facedTheWay = true;
+    }
+    // Measured to the destination on the mesh, which lies a little above the collider's top.
+    EXPECT_NEAR(Math::Distance(agent->Destination(), GOAL), 0.0f, 0.1f);
+    float left = Math::Distance(body.Position(), agent->Destination());
+    EXPECT_LE(left, GetParam() + 0.05f);
+    EXPECT_GE(left, GetParam() - 0.25f) << "the agent should stop at its stopping distance, not walk on";
+    EXPECT_TRUE(facedTheWay) << "the agent turns toward the way it goes";
+
+    Vector3 rest = body.Position();
+    RunSeconds(1);
+    EXPECT_NEAR(Math::Distance(body.Position(), rest), 0.0f, 1e-3f) << "arrived agents stand still";
+    EXPECT_TRUE(agent->HasPath());
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, StoppingDistanceTest, ::testing::Values(0.0f, 0.5f, 2.0f));
+
+TEST_F(NavigationTest, ResetPathStopsTheAgentWhereItIs) {
+    NavMeshAgent* agent = MakeAgent(START);
+    RunFrames(1);
+    ASSERT_TRUE(agent->SetDestination(GOAL));
+    RunSeconds(1);
+    Vector3 moved = agent->GetTransform().Position();
+    ASSERT_GT(Math::Distance(moved, START), 1.0f);
+
+    agent->ResetPath();
+    EXPECT_FALSE(agent->HasPath());
+    EXPECT_FLOAT_EQ(agent->RemainingDistance(), 0);
+    RunSeconds(1);
+    EXPECT_NEAR(Math::Distance(agent->GetTransform().Position(), moved), 0.0f, 0.05f);
+    EXPECT_NEAR(Math::Length(agent->Velocity()), 0.0f, 1e-3f);
+}
+
+TEST_F(NavigationTest, DisabledAgentDoesNotMove) {
+    NavMeshAgent* agent = MakeAgent(START);
+    RunFrames(1);
+    Vector3 placed = agent->GetTransform().Position();
+    agent->SetEnabled(false);
+    EXPECT_FALSE(agent->SetDestination(GOAL));
+    EXPECT_FALSE(agent->IsOnNavMesh());
+    RunSeconds(2);
+    EXPECT_EQ(agent->GetTransform().Position(), placed);
+}
+
+TEST_F(NavigationTest, AgentDisabledMidWalkStaysWhereItWas) {
+    NavMeshAgent* agent = MakeAgent(START);
+    RunFrames(1);
+    ASSERT_TRUE(agent->SetDestination(GOAL));
+    RunSeconds(0.5);
+    agent->SetEnabled(false);
+    Vector3 held = agent->GetTransform().Position();
+    RunSeconds(2);
+    EXPECT_EQ(agent->GetTransform().Position(), held);
+}
+
+TEST_F(NavigationTest, EnabledAgentSnapsOntoTheMesh) {
+    NavMeshAgent* agent = MakeAgent({3, 1.5f, 3});
+    RunFrames(1);
+    ASSERT_TRUE(agent->IsOnNavMesh());
+    Vector3 p = agent->GetTransform().Position();
+    EXPECT_NEAR(p.y, 0.0f, 0.2f);
+    EXPECT_NEAR(p.x, 3.0f, 0.05f);
+    EXPECT_NEAR(p.z, 3.0f, 0.05f);
+}
+
+TEST_F(NavigationTest, ObjectMovedByCodeCarriesTheAgent) {
+    NavMeshAgent* agent = MakeAgent(START);
+    RunFrames(1);
+    agent->GetTransform().SetPosition({-6, 0, 7});
+    RunFrames(1);
+    Vector3 p = agent->GetTransform().Position();
+    EXPECT_NEAR(p.z, 7.0f, 0.05f) << "the agent continues from where the code put it";
+    ASSERT_TRUE(agent->SetDestination({-6, 0, -7}));
+    RunSeconds(8);
+    EXPECT_LE(Math::Distance(agent->GetTransform().Position(), Vector3{-6, 0, -7}), 0.1f);
+}
+
+/// The floor appears after the agent (as when the level is placed on the first frame).
+class LateFloorTest : public EngineFixture {};
+
+TEST_F(LateFloorTest, AgentWaitsForTheFloorThenWalks) {
+    GameObject* bot = NewObject("Bot");
+    bot->GetTransform().SetPosition({0, 0, 0});
+    auto* agent = bot->AddComponent<NavMeshAgent>();
+    RunFrames(2);
+    EXPECT_FALSE(NavMesh::IsBuilt());
+    EXPECT_FALSE(agent->IsOnNavMesh());
+
+    GameObject* floor = NewObject("Floor");
+    floor->GetTransform().SetPosition({0, -0.5f, 0});
+    auto* box = floor->AddComponent<BoxCollider>();
+    box->SetSize({20, 1, 20});
+    box->SetWalkable(true);
+    RunFrames(1);
+    ASSERT_TRUE(NavMesh::IsBuilt());
+    ASSERT_TRUE(agent->IsOnNavMesh());
+    ASSERT_TRUE(agent->SetDestination({5, 0, 5}));
+    RunSeconds(5);
+    EXPECT_LE(Math::Distance(bot->GetTransform().Position(), Vector3{5, 0, 5}), 0.1f);
+
+    // Taking the floor away takes the mesh with it.
+    Destroy(floor);
+    RunFrames(2);
+    EXPECT_FALSE(NavMesh::IsBuilt());
+    EXPECT_FALSE(agent->IsOnNavMesh());
+}
+
+}  // namespace
