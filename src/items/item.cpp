@@ -1,0 +1,149 @@
+#include "items/item.h"
+
+#include "flow/constants.h"
+#include "items/item_physics.h"
+#include "items/line_caster.h"
+
+namespace Items {
+
+LK_REGISTER_COMPONENT(Items::Item, "Item")
+void Item::Reflect(Reflector<Item>& r) {
+    r.Field("_id", &Item::_id);
+    r.Field("_grabMaterial", &Item::_grabMaterial);
+    r.Field("_countOfHits", &Item::_countOfHits);
+    r.Field("_startRotation", &Item::_startRotation);
+    r.Field("_resetScaleTime", &Item::_resetScaleTime);
+}
+
+void Item::Awake() {
+    InitComponents();
+    _defaultScale = GetTransform().LocalScale();
+    _defaultRotation = _startRotation;
+    if (BreakableBody* fracture = _fractureBody.Get()) {
+        fracture->Prepare();
+        // Inert and whole until the item breaks: it rides along without taking part in the physics.
+        if (Rigidbody* body = fracture->Body()) {
+            body->SetIsKinematic(true);
+            body->SetUseGravity(false);
+        }
+        if (Collider* collider = fracture->GetCollider())
+            collider->SetIsTrigger(true);
+    }
+}
+
+void Item::InitComponents() {
+    if (MeshRenderer* renderer = GetGameObject().GetComponentInChildren<MeshRenderer>(true)) {
+        _meshRenderer = renderer;
+        _defaultMaterial = renderer->SharedMaterial();
+    }
+    std::vector<Collider*> colliders;
+    GetGameObject().GetComponents<Collider>(colliders);
+    _colliders.assign(colliders.begin(), colliders.end());
+    _fractureBody = GetGameObject().GetComponentInChildren<BreakableBody>(true);
+    IsFracturable = static_cast<bool>(_fractureBody);
+    _itemPhysics = GetComponent<ItemPhysics>();
+    std::vector<LineCaster*> casters;
+    GetGameObject().GetComponentsInChildren<LineCaster>(casters);
+    _lineCasters.assign(casters.begin(), casters.end());
+}
+
+void Item::Start() {
+    _currentAllowedHits = _countOfHits;
+}
+
+void Item::ResetItem() {
+    _currentAllowedHits = _countOfHits;
+    for (const Ref<Collider>& collider : _colliders) {
+        if (collider)
+            collider->SetEnabled(true);
+    }
+    _isFirstFloorColided = false;
+    for (const Ref<LineCaster>& caster : _lineCasters) {
+        if (caster) {
+            caster->EndDraw();
+            caster->IsNeedReset = true;
+        }
+    }
+    IsActive = true;
+    if (ItemPhysics* physics = _itemPhysics.Get()) {
+        physics->ResetAllVelocity();
+        physics->ResetData();
+    }
+    Transform& self = GetTransform();
+    self.SetLocalEulerAngles(_defaultRotation);
+    _spawnPosition = self.Position();
+    self.SetLocalScale(Math::ZERO);
+    _scaleTween.Kill();
+    _scaleTween = Tweens::Scale(self, _defaultScale, _resetScaleTime);
+}
+
+void Item::ChangeMaterial(bool isGrabed) {
+    if (MeshRenderer* renderer = _meshRenderer.Get())
+        renderer->SetMaterial(isGrabed ? _grabMaterial : _defaultMaterial);
+}
+
+void Item::ActivateChilds() {
+    if (HasItemWithChilds() && _isFirstFloorColided) {
+        // The composite part's ActivateChilds goes here once composite items exist.
+    }
+}
+
+void Item::OnTriggerEnter(Collider& other) {
+    int layer = other.GetGameObject().Layer();
+    if (layer == Constants::Layers::RESET_ZONE) {
+        // Without a tutorial marker (none exists yet) an item in the reset zone goes back to the pool.
+        if (!HasTutorialItem()) {
+            IsActive = false;
+            GetGameObject().SetActive(false);
+            return;
+        }
+    }
+    TurnOnChildObjects(other);
+    CheckBotDeath(other);
+}
+
+void Item::TurnOnChildObjects(Collider& other) {
+    if (other.GetGameObject().Layer() == Constants::Layers::STATIC_OBJECT && HasItemWithChilds() &&
+        !_isFirstFloorColided)
+        _isFirstFloorColided = true;
+}
+
+void Item::CheckBotDeath(Collider& other) {
+    if (_currentAllowedHits < 1 || other.GetGameObject().Layer() != Constants::Layers::BOT)
+        return;
+    // A bot's own collider or one of its ragdoll bones would be killed here; bots and their bones
+    // are not part of the game yet, so no collider on the bot layer carries either.
+}
+
+void Item::Break() {
+    for (const Ref<Collider>& collider : _colliders) {
+        if (collider)
+            collider->SetEnabled(false);
+    }
+    BreakableBody* fracture = _fractureBody.Get();
+    if (fracture && !HasExplodeItem()) {
+        fracture->Shatter();
+        if (Rigidbody* body = fracture->Body()) {
+            body->SetIsKinematic(false);
+            body->SetUseGravity(true);
+        }
+        if (Collider* collider = fracture->GetCollider())
+            collider->SetIsTrigger(false);
+        IsUsedOnce = true;
+        StartRoutine(DelayUnActivate());
+    }
+}
+
+Routine Item::DelayUnActivate() {
+    co_await Wait(3);
+    IsActive = false;
+    if (BreakableBody* fracture = _fractureBody.Get()) {
+        for (const Ref<GameObject>& piece : fracture->Fragments()) {
+            if (GameObject* object = piece.Get())
+                object->SetActive(false);
+        }
+    }
+    GetGameObject().SetActive(false);
+}
+
+}  // namespace Items

@@ -1,0 +1,76 @@
+#pragma once
+/// Identity and scoring side of a pushable item: its kind id for the spawner, the reset when it is
+/// spawned, the material shown while held, bot kills, breaking, and leaving play in the reset zone.
+
+#include <memory>
+#include <vector>
+
+#include "platform/fracture.h"
+#include "platform/physics.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+
+namespace Items {
+
+class ItemPhysics;
+class LineCaster;
+
+class Item : public Component {
+    LK_COMPONENT(Item)
+public:
+    void Awake() override;
+    void Start() override;
+    void OnTriggerEnter(Collider& other) override;
+
+    /// In play (taken from the pool); cleared when the item goes out of play.
+    bool IsActive = false;
+    /// Has a breakable body.
+    bool IsFracturable = false;
+    /// Its breakable body has been shattered; the spawner never takes it again.
+    bool IsUsedOnce = false;
+
+    int GetId() const { return _id; }
+    /// Puts the item into play where the spawner placed it: fresh physics, hidden aim lines, and a
+    /// grow-in from zero scale.
+    void ResetItem();
+    void ChangeMaterial(bool isGrabed);
+    /// Lets a composite item come apart once it has touched the floor.
+    void ActivateChilds();
+
+    int CurrentAllowedHits() const { return _currentAllowedHits; }
+    const Vector3& SpawnPosition() const { return _spawnPosition; }
+
+private:
+    void InitComponents();
+    void TurnOnChildObjects(Collider& other);
+    void CheckBotDeath(Collider& other);
+    /// The item's hits are used up: it loses its colliders and, if breakable, shatters.
+    void Break();
+    Routine DelayUnActivate();
+    // Optional parts that belong to later parts of the game (tutorial marker, exploding and composite
+    // items). None of those components exists yet, so every item counts as having none of them.
+    bool HasTutorialItem() const { return false; }
+    bool HasExplodeItem() const { return false; }
+    bool HasItemWithChilds() const { return false; }
+
+    int _id = 0;
+    std::shared_ptr<Material> _grabMaterial;
+    int _countOfHits = 1;
+    Vector3 _startRotation{0, 0, 0};
+    Vector3 _spawnPosition{0, 0, 0};
+    Ref<MeshRenderer> _meshRenderer;
+    std::shared_ptr<Material> _defaultMaterial;
+    std::vector<Ref<Collider>> _colliders;
+    Ref<BreakableBody> _fractureBody;
+    Vector3 _defaultScale{1, 1, 1};
+    Vector3 _defaultRotation{0, 0, 0};
+    Ref<ItemPhysics> _itemPhysics;
+    std::vector<Ref<LineCaster>> _lineCasters;
+    float _resetScaleTime = 0.3f;
+    bool _isFirstFloorColided = false;
+    int _currentAllowedHits = 0;
+    Tween _scaleTween;
+};
+
+}  // namespace Items

@@ -1,0 +1,57 @@
+#pragma once
+/// The aim line of a pushable item and its floor probes: places the line's start on the ground,
+/// tells a kicked item when it has left the platform, and draws the line to the edge and down the wall.
+
+#include <vector>
+
+#include "platform/effects.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+namespace Items {
+
+class ItemPhysics;
+
+class LineCaster : public Component {
+    LK_COMPONENT(LineCaster)
+public:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    bool IsNeedReset = false;
+    bool IsOnFloor() const { return _isOnFloor; }
+
+    /// Starts drawing; the direction is kept only if it leads to the platform's edge.
+    void StartDraw(const Vector3& direction);
+    void EndDraw() { _isDrawStarted = false; }
+    void ResetLineDraw();
+    const Vector3& GetDrawDirection() const { return _direction; }
+    void DrawLine();
+
+private:
+    void SetGroundPoint();
+    /// Marks the bots that the kick would meet along the line.
+    void CheckBotInView();
+    Vector3 GetEndFloorPoint(bool& isSucces, const Vector3& direction);
+
+    bool _isOnFloor = false;
+    Ref<Transform> _startCastingPoint;
+    LayerMask _endFloorMask;
+    LayerMask _checkHitLayers;
+    LayerMask _floorLayers;
+    Vector3 _castHitSize{0.5f, 0.5f, 0.5f};
+    float _checkFloorDistanceForCastLine = 2;
+    float _checkFloorDistanceForFalling = 15;
+    Ref<ItemPhysics> _itemPhysics;
+    Ref<LineRenderer> _lineRenderer;
+    Vector3 _direction{0, 0, 0};
+    Ref<Transform> _parentTransform;
+    float _maxLineHorizontalDistance = 100;
+    float _maxLineVerticalDistance = 20;
+    bool _isDrawStarted = false;
+    // Reused by the per-frame queries so that probing allocates nothing once the buffers have grown.
+    std::vector<RaycastHit> _hits;
+};
+
+}  // namespace Items

@@ -1,0 +1,317 @@
+#include "player/player_movement.h"
+
+#include <cmath>
+
+#include "flow/game_manager.h"
+#include "items/item_physics.h"
+#include "items/line_caster.h"
+#include "player/animator_controller.h"
+
+using Items::ItemPhysics;
+using Items::LineCaster;
+
+namespace Player {
+
+Ref<PlayerMovement> PlayerMovement::INSTANCE;
+
+LK_REGISTER_COMPONENT(Player::PlayerMovement, "PlayerMovement")
+void PlayerMovement::Reflect(Reflector<PlayerMovement>& r) {
+    r.Field("_moveStick", &PlayerMovement::_moveStick);
+    r.Field("_maxSpeed", &PlayerMovement::_maxSpeed);
+    r.Field("_rotationSpeed", &PlayerMovement::_rotationSpeed);
+    r.Field("accessories", &PlayerMovement::accessories);
+    r.Field("_rotateObjectToPullTime", &PlayerMovement::_rotateObjectToPullTime);
+    r.Field("_easeOfRotate", &PlayerMovement::_easeOfRotate);
+    r.Method("HitObject", &PlayerMovement::HitObject);
+}
+
+namespace {
+
+/// Euler angles as the platform reports them come out of a rotation with rounding noise, so two
+/// headings count as the same when they agree to a thousandth of a degree.
+bool SameHeading(float a, float b) {
+    return std::fabs(std::fmod(a, 360.0f) - std::fmod(b, 360.0f)) < 1e-3f;
+}
+
+Vector3 LockToOneAxis(Vector3 d) {
+    if (std::fabs(d.x) > std::fabs(d.z)) {
+        d.z = 0;
+    } else {
+        d.x = 0;
+    }
+    return d;
+}
+
+bool IsRunning() {
+    return GameManager::INSTANCE && GameManager::INSTANCE->IsGameRunning();
+}
+
+}  // namespace
+
+void PlayerMovement::Awake() {
+    INSTANCE = this;
+    _mainCamera = Camera::Main();
+    if (!_moveStick) {
+        if (GameObject* stick = GameObject::FindWithTag(JOYSTICK_TAG))
+            _moveStick = stick->GetComponentInChildren<Joystick>(true);
+    }
+    _rb = GetComponent<Rigidbody>();
+    _animatorController = GetComponent<AnimatorController>();
+}
+
+Items::ItemPhysics* PlayerMovement::HeldItem() const {
+    return _itemPhysics.Get();
+}
+
+void PlayerMovement::Start() {
+    // The end dialogs' EndGameAction slots take OnGameFinish once those dialogs exist.
+}
+
+void PlayerMovement::FixedUpdate() {
+    if (IsRunning() && !_isPushBoxAnim && !_isPushBoxWithRotateAnim) {
+        CheckItemLeaving();
+        Move();
+        MoveObject();
+        return;
+    }
+    if (Rigidbody* rb = _rb.Get())
+        rb->SetVelocity(Math::ZERO);
+    if (!IsRunning() && _moveStick && _moveStick->IsPressed())
+        RequestGameStart();
+}
+
+Quaternion PlayerMovement::LocalTarget(const Quaternion& world) const {
+    Transform* parent = GetTransform().Parent();
+    return parent ? Math::Inverse(parent->Rotation()) * world : world;
+}
+
+void PlayerMovement::Move() {
+    if (!_mainCamera)
+        _mainCamera = Camera::Main();
+    if (!_moveStick) {
+        if (GameObject* stick = GameObject::FindWithTag(JOYSTICK_TAG))
+            _moveStick = stick->GetComponentInChildren<Joystick>(true);
+    }
+    float yaw = _mainCamera ? _mainCamera->GetTransform().EulerAngles().y : 0.0f;
+    Vector3 input{0, 0, 0};
+    if (Joystick* stick = _moveStick.Get())
+        input = {stick->Horizontal(), 0, stick->Vertical()};
+    Vector3 turned = Math::AngleAxis(yaw, Math::UP) * input;
+    turned.y = 0;
+    _currentSpeed = Math::Length(turned) * _maxSpeed;
+    _direction = turned * _maxSpeed;
+    float divisor = 1;
+    if (ItemPhysics* item = _itemPhysics.Get())
+        divisor = item->GetWeightSpeedDecreaser();
+    Vector3 d = _direction;
+    if (_isGrabbing)
+        d = LockToOneAxis(d);
+    if (Rigidbody* rb = _rb.Get())
+        rb->SetVelocity(d / divisor);
+    RotateByState(turned, d);
+}
+
+void PlayerMovement::RotateByState(const Vector3& turned, const Vector3& d) {
+    Transform& self = GetTransform();
+    if (!_isGrabbing) {
+        // A bot in view (none until bots exist) would be faced here instead of the way of travel.
+        if (!Math::IsZero(turned))
+            self.SetRotation(Math::Slerp(self.Rotation(), Math::LookRotation(turned), _rotationSpeed));
+        return;
+    }
+    if (!Math::IsZero(d)) {
+        if (AliveEnemies() >= 1) {
+            _rotateMode = Constants::RotateMode::WithObject;
+            RotateInDirectionWithObject();
+        } else {
+            _rotateMode = Constants::RotateMode::FreeRotate;
+            FreeRotateWithObject(d);
+        }
+        return;
+    }
+    // The stick is let go while an item is held: the kick, unless a tutorial step holds it back.
+    InitPush();
+}
+
+void PlayerMovement::BeginTurn(const Quaternion& localTarget, const Vector3& targetEuler) {
+    _isRotateAnim = true;
+    _targetRotateEuler = targetEuler;
+    _rotateCharacterTween = Tweens::LocalRotate(GetTransform(), localTarget, _rotateObjectToPullTime)
+                                .SetEase(_easeOfRotate)
+                                .OnComplete([this] { _isRotateAnim = false; });
+}
+
+void PlayerMovement::FreeRotateWithObject(const Vector3& d) {
+    Quaternion local = LocalTarget(Math::LookRotation(d));
+    Vector3 e = Math::EulerAngles(local);
+    if (_rotateCharacterTween && !SameHeading(e.y, _targetRotateEuler.y)) {
+        _isRotateAnim = false;
+        _rotateCharacterTween.Kill();
+        _rotateItemTween.Kill();
+    }
+    if (!_itemPhysics || _isRotateAnim)
+        return;
+    if (Math::IsZero(d))
+        return;
+    if (SameHeading(e.y, GetTransform().LocalEulerAngles().y) || !_isFirstRotateInited)
+        return;
+    BeginTurn(local, e);
+}
+
+void PlayerMovement::RotateInDirectionWithObject() {
+    ItemPhysics* item = _itemPhysics.Get();
+    if (!item || item->LineCasters().empty() || !item->LineCasters().front())
+        return;
+    Vector3 a = item->LineCasters().front()->GetDrawDirection();
+    if (Math::IsZero(a))
+        return;
+    Quaternion local = LocalTarget(Math::LookRotation(a));
+    Vector3 e = Math::EulerAngles(local);
+    if (SameHeading(_targetRotateEuler.y, e.y) || _isPushBoxWithRotateAnim)
+        return;
+    BeginTurn(local, e);
+}
+
+void PlayerMovement::OnGameFinish() {
+    if (Joystick* stick = _moveStick.Get()) {
+        if (Transform* parent = stick->GetTransform().Parent())
+            parent->GetGameObject().SetActive(false);
+    }
+}
+
+void PlayerMovement::OnCollisionEnter(const Collision& collision) {
+    CheckItemCollision(collision);
+}
+
+void PlayerMovement::CheckItemCollision(const Collision& collision) {
+    if (_itemPhysics)
+        return;
+    if (!collision.gameObject || collision.gameObject->Layer() != Constants::Layers::DYNAMIC_OBJECT ||
+        _rotateCharacterTween)
+        return;
+    _isFirstRotateInited = false;
+    ItemPhysics* item = collision.gameObject->GetComponent<ItemPhysics>();
+    if (!item)
+        return;
+    _itemPhysics = item;
+    _isGrabbing = true;
+
+    // Square up to the item on the nearest of the four world axes (halves round to the even one).
+    Transform& self = GetTransform();
+    Vector3 contact =
+        collision.contactCount > 0 ? collision.GetContact(0).point : item->GetTransform().Position();
+    Vector3 toContact = contact - self.Position();
+    Vector3 e = Math::EulerAngles(Math::LookRotation(toContact));
+    self.SetEulerAngles({e.x, 90.0f * std::nearbyint(e.y / 90.0f), e.z});
+
+    if (!item->IsFirstFloorColided() || item->IsFalling() || !item->IsMovable()) {
+        _itemPhysics = nullptr;
+        _isGrabbing = false;
+        return;
+    }
+    item->Grab(self);
+    _isFirstRotateInited = true;
+    SetAccessoriesActive(false);
+    Vector3 n = Math::Normalized(toContact);
+    _objectMoveSide = std::fabs(n.x) > std::fabs(n.z) ? Constants::MoveSide::X : Constants::MoveSide::Z;
+}
+
+void PlayerMovement::CheckItemLeaving() {
+    ItemPhysics* item = _itemPhysics.Get();
+    if (!item || !item->IsFalling())
+        return;
+    SetAccessoriesActive(true);
+    item->ResetGrab();
+    _itemPhysics = nullptr;
+    _isGrabbing = false;
+    DropTurn();
+}
+
+void PlayerMovement::DropTurn() {
+    // A turn with the item belongs to holding it; a handle left stored would refuse every later grab.
+    _rotateCharacterTween.Kill();
+    _rotateItemTween.Kill();
+    _rotateCharacterTween.Clear();
+    _rotateItemTween.Clear();
+    _isRotateAnim = false;
+}
+
+void PlayerMovement::MoveObject() {
+    ItemPhysics* item = _itemPhysics.Get();
+    AnimatorController* animator = _animatorController.Get();
+    if (!item || _isPushBoxAnim) {
+        if (animator)
+            animator->StopPushing();
+        SetAccessoriesActive(true);
+        return;
+    }
+    Vector3 d = LockToOneAxis(_direction);
+    float pushSpeed = 0;
+    if (!Math::IsZero(d)) {
+        // With bots climbing, the aim would point at the wall of the first active bot's road; with
+        // none alive it follows the stick.
+        item->DrawLine(d);
+        pushSpeed = 1;
+    }
+    Vector3 velocity = _rb ? _rb->Velocity() : Math::ZERO;
+    bool isFrontPush = Math::Angle(GetTransform().Forward(), velocity) < 90.0f;
+    if (animator)
+        animator->PlayPushing(isFrontPush, pushSpeed);
+}
+
+void PlayerMovement::InitPush() {
+    ItemPhysics* item = _itemPhysics.Get();
+    if (_isRotateAnim || IsCharacterDead() || !item)
+        return;
+    Vector3 dir = GetTransform().Forward();
+    if (_rotateMode != Constants::RotateMode::FreeRotate) {
+        dir = Math::ZERO;
+        if (!item->LineCasters().empty() && item->LineCasters().front())
+            dir = item->LineCasters().front()->GetDrawDirection();
+    }
+    item->SetHit(GetTransform().Position(), dir);
+    _isPushBoxAnim = true;
+    if (AnimatorController* animator = _animatorController.Get()) {
+        animator->StopPushing();
+        animator->PlayHit();
+    }
+    _isGrabbing = false;
+    _rotateCharacterTween.Clear();
+    _rotateItemTween.Clear();
+}
+
+void PlayerMovement::HitObject() {
+    if (ItemPhysics* item = _itemPhysics.Get()) {
+        item->StartHit();
+        _itemPhysics = nullptr;
+    }
+    StartRoutine(DelayedPushReset());
+}
+
+Routine PlayerMovement::DelayedPushReset() {
+    float wait = _animatorController ? _animatorController->GetCurrentClipLenght() : 0.0f;
+    co_await Wait(wait);
+    _isPushBoxAnim = false;
+}
+
+void PlayerMovement::ResetGrab() {
+    if (AnimatorController* animator = _animatorController.Get())
+        animator->StopPushing();
+    if (ItemPhysics* item = _itemPhysics.Get()) {
+        item->ResetGrab();
+        _itemPhysics = nullptr;
+        _isGrabbing = false;
+    }
+    DropTurn();
+}
+
+void PlayerMovement::SetAccessoriesActive(bool active) {
+    for (const Ref<GameObject>& accessory : accessories) {
+        if (GameObject* object = accessory.Get()) {
+            if (object->ActiveSelf() != active)
+                object->SetActive(active);
+        }
+    }
+}
+
+}  // namespace Player

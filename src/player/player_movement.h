@@ -1,0 +1,106 @@
+#pragma once
+/// Turns the on-screen stick into the character's motion relative to the camera, and carries the
+/// grabbing, aiming and kicking of items: run into an item to take it, let go of the stick to kick.
+
+#include <vector>
+
+#include "flow/constants.h"
+#include "platform/joystick.h"
+#include "platform/physics.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+
+namespace Items {
+class ItemPhysics;
+}
+
+namespace Player {
+
+class AnimatorController;
+
+class PlayerMovement : public Component {
+    LK_COMPONENT(PlayerMovement)
+public:
+    static Ref<PlayerMovement> INSTANCE;
+    /// Tag of the scene's joystick, which the character takes when its template names none (a
+    /// template cannot point at an object of the scene it is copied into).
+    static constexpr const char* JOYSTICK_TAG = "Joystick";
+
+    void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+    void OnCollisionEnter(const Collision& collision) override;
+
+    bool IsGrabbing() const { return _isGrabbing; }
+    float GetMaxSpeed() const { return _maxSpeed; }
+    float GetCurrentSpeed() const { return _currentSpeed; }
+    /// Stops the push animation and lets go of the held item, if any.
+    void ResetGrab();
+    /// The foot strike of the kick animation: the kicked item starts to slide.
+    void HitObject();
+
+    /// Objects worn by the character; hidden while an item is held.
+    std::vector<Ref<GameObject>> accessories;
+
+    /// The item held or being kicked, until the foot strikes.
+    Items::ItemPhysics* HeldItem() const;
+    bool IsPushBoxAnim() const { return _isPushBoxAnim; }
+    bool IsRotateAnim() const { return _isRotateAnim; }
+    Constants::RotateMode GetRotateMode() const { return _rotateMode; }
+    Constants::MoveSide GetObjectMoveSide() const { return _objectMoveSide; }
+    bool HasRotateCharacterTween() const { return static_cast<bool>(_rotateCharacterTween); }
+
+private:
+    void Move();
+    void RotateByState(const Vector3& turnedInputVector, const Vector3& dirInOneAxis);
+    void FreeRotateWithObject(const Vector3& dirInOneAxis);
+    void RotateInDirectionWithObject();
+    void BeginTurn(const Quaternion& localTarget, const Vector3& targetEuler);
+    void OnGameFinish();
+    void CheckItemCollision(const Collision& collision);
+    void CheckItemLeaving();
+    void MoveObject();
+    void InitPush();
+    Routine DelayedPushReset();
+    void SetAccessoriesActive(bool active);
+    /// Stops and forgets a turn with the item when the character lets go of it.
+    void DropTurn();
+    /// The local rotation that gives the character the world rotation `world` under its parent.
+    Quaternion LocalTarget(const Quaternion& world) const;
+
+    // Collaborators that later parts of the game bring (bots, the tutorial, the start screen, the
+    // end dialogs, the character's death). Until they exist these answer as a level without them.
+    /// Living bots on the level; the enemy spawner has no live-bot query yet, so none.
+    int AliveEnemies() const { return 0; }
+    /// Whether a tutorial runs on this level; there is no tutorial manager yet.
+    bool HasTutorial() const { return false; }
+    /// Whether the character has died; the character's death arrives with combat.
+    bool IsCharacterDead() const { return false; }
+    /// Asks the start screen to start the run; the start screen is not in the game yet.
+    void RequestGameStart() {}
+
+    bool _isGrabbing = false;
+    Ref<Joystick> _moveStick;
+    float _maxSpeed = 5;
+    float _rotationSpeed = 0.2f;
+    float _rotateObjectToPullTime = 1;
+    Ease _easeOfRotate = Ease::Linear;
+    Constants::RotateMode _rotateMode = Constants::RotateMode::WithObject;
+    Ref<Camera> _mainCamera;
+    Ref<AnimatorController> _animatorController;
+    Ref<Rigidbody> _rb;
+    Ref<Items::ItemPhysics> _itemPhysics;
+    Constants::MoveSide _objectMoveSide = Constants::MoveSide::X;
+    float _currentSpeed = 0;
+    bool _isRotateAnim = false;
+    bool _isPushBoxAnim = false;
+    bool _isPushBoxWithRotateAnim = false;
+    bool _isFirstRotateInited = false;
+    Vector3 _direction{0, 0, 0};
+    Vector3 _targetRotateEuler{0, 0, 0};
+    Tween _rotateCharacterTween;
+    Tween _rotateItemTween;
+};
+
+}  // namespace Player
