@@ -198,7 +198,7 @@ public:
 
 private:
     Color _color{1, 0.97f, 0.9f, 1};
-    float _intensity = 1;
+    float _intensity = 0.8f;
     float _shadowStrength = 0.6f;
     float _shadowDistance = 30;
 };
@@ -265,8 +265,8 @@ private:
     float _fogStart = 25;
     float _fogEnd = 90;
     Color _heightFogColor{0.16f, 0.20f, 0.30f, 1};
-    Color _ambientSky{0.62f, 0.70f, 0.80f, 1};
-    Color _ambientGround{0.38f, 0.36f, 0.34f, 1};
+    Color _ambientSky{0.50f, 0.55f, 0.62f, 1};
+    Color _ambientGround{0.30f, 0.28f, 0.27f, 1};
 };
 
 namespace Tweens {

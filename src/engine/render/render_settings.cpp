@@ -8,8 +8,8 @@ struct Settings {
     float fogStart = 25;
     float fogEnd = 90;
     Color heightFogColor{0.16f, 0.20f, 0.30f, 1};
-    Color ambientSky{0.62f, 0.70f, 0.80f, 1};
-    Color ambientGround{0.38f, 0.36f, 0.34f, 1};
+    Color ambientSky{0.50f, 0.55f, 0.62f, 1};
+    Color ambientGround{0.30f, 0.28f, 0.27f, 1};
 };
 Settings g_settings;
 }  // namespace
