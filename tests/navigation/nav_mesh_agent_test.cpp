@@ -167,3 +167,23 @@ TEST_F(LateFloorTest, AgentWaitsForTheFloorThenWalks) {
 }
 
 }  // namespace
+
+namespace {
+
+class NavSceneTest : public EngineFixture {};
+
+TEST_F(NavSceneTest, EachSceneLoadBakesItsOwnFloor) {
+    LoadScene("NavFloor");
+    RunFrames(1);
+    Vector3 onMesh;
+    ASSERT_TRUE(NavMesh::IsBuilt());
+    EXPECT_TRUE(NavMesh::SamplePosition({5, 0, 5}, onMesh, 0.5f));
+    EXPECT_FALSE(NavMesh::SamplePosition({100, 0, 0}, onMesh, 0.5f));
+
+    LoadScene("NavFloorFar");
+    RunFrames(1);
+    EXPECT_FALSE(NavMesh::SamplePosition({5, 0, 5}, onMesh, 0.5f)) << "the old level's floor is gone";
+    EXPECT_TRUE(NavMesh::SamplePosition({100, 0, 0}, onMesh, 0.5f));
+}
+
+}  // namespace

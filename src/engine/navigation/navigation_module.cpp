@@ -20,6 +20,7 @@ constexpr int MODULE_ORDER = 310;
 constexpr int MAX_AGENTS = 128;
 constexpr float MAX_AGENT_RADIUS = 2.0f;
 constexpr int QUERY_NODES = 2048;
+constexpr unsigned char AVOIDANCE_TYPE = 0;
 // How far from the mesh an agent's object or a destination may be and still find it.
 constexpr float PLACE_EXTENTS[3] = {2.0f, 4.0f, 2.0f};
 constexpr float TARGET_EXTENTS[3] = {5.0f, 10.0f, 5.0f};
@@ -157,6 +158,13 @@ void NavigationModule::Rebuild() {
         _mesh.reset();
         return;
     }
+    // Velocity sampling of the avoidance is the crowd's main cost; a coarse pattern is enough
+    // for bots that walk around each other on an open platform.
+    dtObstacleAvoidanceParams avoidance = *_crowd->getObstacleAvoidanceParams(AVOIDANCE_TYPE);
+    avoidance.adaptiveDivs = 5;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 1;
+    _crowd->setObstacleAvoidanceParams(AVOIDANCE_TYPE, &avoidance);
     _reportedNoMesh = false;
     for (NavMeshAgent* agent : _agents) {
         agent->_reportedOffMesh = false;
@@ -238,12 +246,12 @@ dtCrowdAgentParams NavigationModule::Parameters(const NavMeshAgent& agent) {
     params.radius = agent._radius;
     params.height = agent._height;
     params.maxAcceleration = agent._acceleration;
-    params.maxSpeed = agent._speed;
+    params.maxSpeed = agent._arrived ? 0.0f : agent._speed;
     params.collisionQueryRange = agent._radius * 12.0f;
     params.pathOptimizationRange = agent._radius * 30.0f;
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                          DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    params.obstacleAvoidanceType = 3;
+    params.obstacleAvoidanceType = AVOIDANCE_TYPE;
     params.separationWeight = 2.0f;
     params.queryFilterType = 0;
     return params;
@@ -264,7 +272,10 @@ bool NavigationModule::RequestDestination(NavMeshAgent& agent, const Vector3& ta
         Math::Distance(ToVector(crowdAgent->npos), agent._destination) <= agent._stoppingDistance) {
         return true;  // still close enough: stay put
     }
-    agent._arrived = false;
+    if (agent._arrived) {
+        agent._arrived = false;
+        ApplyParameters(agent);
+    }
     // A target that stays on the polygon already aimed at (a walking player) slides the path's end
     // along instead of planning anew, which keeps per-frame renewals cheap.
     dtCrowdAgent* editable = _crowd->getEditableAgent(agent._crowdIndex);
@@ -287,9 +298,12 @@ bool NavigationModule::SendTarget(NavMeshAgent& agent) {
 
 void NavigationModule::Stop(NavMeshAgent& agent) {
     agent._hasPath = false;
+    bool wasHeld = agent._arrived;
     agent._arrived = false;
     if (agent._crowdIndex < 0)
         return;
+    if (wasHeld)
+        ApplyParameters(agent);
     _crowd->resetMoveTarget(agent._crowdIndex);
     ClearMotion(*_crowd->getEditableAgent(agent._crowdIndex));
 }
@@ -308,9 +322,10 @@ void NavigationModule::HoldIfArrived(NavMeshAgent& agent) {
         return;
     if (RemainingDistance(agent) > std::max(agent._stoppingDistance, ARRIVAL_TOLERANCE))
         return;
-    // Arrived: the agent stops at once (no glide past the stopping distance); the path stays.
+    // Arrived: the agent stops at once (no glide past the stopping distance). Its path stays and
+    // it is only held at speed 0, so that a destination that moves on resumes without replanning.
     agent._arrived = true;
-    _crowd->resetMoveTarget(agent._crowdIndex);
+    ApplyParameters(agent);
     ClearMotion(*_crowd->getEditableAgent(agent._crowdIndex));
 }
 

@@ -1,0 +1,90 @@
+// A crowd of 60 agents chasing a target that walks in a circle over a 30×30 floor with four
+// pillars, renewing their destination every frame as the bots do; one frame of navigation.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/navigation/navigation_module.h"
+#include "heap_counter.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+
+namespace {
+
+constexpr int AGENTS = 60;
+
+void MakeBox(const char* name, const Vector3& position, const Vector3& size, bool walkable) {
+    GameObject* object = GameObject::Create(name);
+    object->GetTransform().SetPosition(position);
+    auto* box = object->AddComponent<BoxCollider>();
+    box->SetSize(size);
+    box->SetWalkable(walkable);
+}
+
+void CrowdUpdatesOneFrame(benchmark::State& state) {
+    EngineConfig config;
+    Engine::Init(config);
+    MakeBox("Floor", {0, -0.5f, 0}, {30, 1, 30}, true);
+    for (int i = 0; i < 4; ++i) {
+        float x = i % 2 ? 6.0f : -6.0f;
+        float z = i / 2 ? 6.0f : -6.0f;
+        MakeBox("Pillar", {x, 1, z}, {2, 2, 2}, false);
+    }
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < AGENTS; ++i) {
+        GameObject* bot = GameObject::Create("Bot");
+        float angle = static_cast<float>(i) / AGENTS * 2 * Math::PI;
+        bot->GetTransform().SetPosition({13 * std::cos(angle), 0, 13 * std::sin(angle)});
+        auto* agent = bot->AddComponent<NavMeshAgent>();
+        agent->SetRadius(0.35f);
+        agent->SetSpeed(2);
+        agent->SetStoppingDistance(1);
+        agents.push_back(agent);
+    }
+    NavigationModule* module = NavigationModule::Active();
+    const float dt = 1.0f / 60.0f;
+    float time = 0;
+    auto renew = [&] {
+        time += dt;
+        Vector3 target{4 * std::cos(time * 0.5f), 0, 4 * std::sin(time * 0.5f)};
+        for (NavMeshAgent* agent : agents)
+            agent->SetDestination(target);
+    };
+    module->Advance(dt);  // bakes and places everyone
+    if (!NavMesh::IsBuilt()) {
+        state.SkipWithError("no nav mesh");
+        return;
+    }
+    for (int warm = 0; warm < 120; ++warm) {
+        renew();
+        module->Advance(dt);
+    }
+    HeapCounter::Reset();
+    for (auto _ : state) {
+        renew();
+        module->Advance(dt);
+    }
+    state.counters["heap_allocations_per_frame"] = benchmark::Counter(
+        static_cast<double>(HeapCounter::Count()) / static_cast<double>(state.iterations()));
+    Engine::Shutdown();
+}
+BENCHMARK(CrowdUpdatesOneFrame)->Unit(benchmark::kMicrosecond);
+
+void NavMeshBakesTheLevel(benchmark::State& state) {
+    EngineConfig config;
+    Engine::Init(config);
+    MakeBox("Floor", {0, -0.5f, 0}, {30, 1, 30}, true);
+    MakeBox("Pillar", {6, 1, 6}, {2, 2, 2}, false);
+    NavigationModule* module = NavigationModule::Active();
+    for (auto _ : state) {
+        module->MarkDirty();
+        module->Advance(1.0f / 60.0f);
+    }
+    Engine::Shutdown();
+}
+BENCHMARK(NavMeshBakesTheLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
