@@ -302,10 +302,11 @@ struct ContactPoint {
 struct Collision {
     static constexpr int MAX_CONTACTS = 4;
 
+    Collider* thisCollider = nullptr;   // the receiver's collider in this contact
     Collider* collider = nullptr;       // the other collider
     GameObject* gameObject = nullptr;   // the other collider's object (its layer and tag)
     Rigidbody* rigidbody = nullptr;     // the body the other collider belongs to, if any
-    Vector3 relativeVelocity{0, 0, 0};  // other's velocity minus the receiver's at the first point
+    Vector3 relativeVelocity{0, 0, 0};  // other's velocity minus the receiver's, as they met
     int contactCount = 0;
     std::array<ContactPoint, MAX_CONTACTS> contacts{};
 
@@ -382,6 +383,9 @@ public:
     const Vector3& Anchor() const { return _anchor; }
     const Vector3& Axis() const { return _axis; }
     const Vector3& SwingAxis() const { return _swingAxis; }
+    /// Anchor and axes are taken in the bones' pose at the moment the joint is (re)built.
+    void SetAnchor(const Vector3& anchor);
+    void SetAxes(const Vector3& twistAxis, const Vector3& swingAxis);
     float TwistLimit() const { return _twistLimit; }
     float Swing1Limit() const { return _swing1Limit; }
     float Swing2Limit() const { return _swing2Limit; }

@@ -3,10 +3,13 @@
 
 LK_REGISTER_COMPONENT(BoxCollider, "BoxCollider")
 
-void BoxCollider::Reflect(Reflector<BoxCollider>& r) { r.Inherit<Collider>().Field("_size", &BoxCollider::_size); }
+void BoxCollider::Reflect(Reflector<BoxCollider>& r) {
+    r.Inherit<Collider>().Field("_size", &BoxCollider::_size);
+}
 
 void BoxCollider::SetSize(const Vector3& size) {
-    if (_size == size) return;
+    if (_size == size)
+        return;
     _size = size;
     ShapeChanged();
 }

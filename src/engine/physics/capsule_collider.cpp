@@ -12,20 +12,23 @@ void CapsuleCollider::Reflect(Reflector<CapsuleCollider>& r) {
 }
 
 void CapsuleCollider::SetRadius(float radius) {
-    if (_radius == radius) return;
+    if (_radius == radius)
+        return;
     _radius = radius;
     ShapeChanged();
 }
 
 void CapsuleCollider::SetHeight(float height) {
-    if (_height == height) return;
+    if (_height == height)
+        return;
     _height = height;
     ShapeChanged();
 }
 
 void CapsuleCollider::SetDirection(int axis) {
     axis = std::clamp(axis, 0, 2);
-    if (_direction == axis) return;
+    if (_direction == axis)
+        return;
     _direction = axis;
     ShapeChanged();
 }

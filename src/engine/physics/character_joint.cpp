@@ -17,5 +17,17 @@ void CharacterJoint::SetLimits(float twist, float swing1, float swing2) {
     _twistLimit = twist;
     _swing1Limit = swing1;
     _swing2Limit = swing2;
-    if (auto* world = physics_detail::PhysicsWorld::Current()) world->JointChanged(*this, false);
+    if (auto* world = physics_detail::PhysicsWorld::Current())
+        world->JointChanged(*this, false);
+}
+
+void CharacterJoint::SetAnchor(const Vector3& anchor) {
+    _anchor = anchor;
+    Changed();
+}
+
+void CharacterJoint::SetAxes(const Vector3& twistAxis, const Vector3& swingAxis) {
+    _axis = twistAxis;
+    _swingAxis = swingAxis;
+    Changed();
 }

@@ -17,52 +17,65 @@ void Collider::Reflect(Reflector<Collider>& r) {
 }
 
 Collider::~Collider() {
-    if (PhysicsWorld* world = PhysicsWorld::Current(); world && _state) world->ReleaseCollider(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current(); world && _state)
+        world->ReleaseCollider(*this);
 }
 
 void Collider::OnEnable() {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->RegisterCollider(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->RegisterCollider(*this);
 }
 
 void Collider::OnDisable() {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->UnregisterCollider(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->UnregisterCollider(*this);
 }
 
 void Collider::OnDestroy() {
     // Its trigger partners hear the exit while this collider still exists.
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->FlushExitsOf(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->FlushExitsOf(*this);
 }
 
 void Collider::SetIsTrigger(bool trigger) {
-    if (_isTrigger == trigger) return;
+    if (_isTrigger == trigger)
+        return;
     _isTrigger = trigger;
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->ColliderChanged(*this, false);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->ColliderChanged(*this, false);
 }
 
 void Collider::SetCenter(const Vector3& center) {
-    if (_center == center) return;
+    if (_center == center)
+        return;
     _center = center;
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->ColliderChanged(*this, false);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->ColliderChanged(*this, false);
 }
 
 void Collider::ShapeChanged() {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->ColliderChanged(*this, Shape() == ColliderShape::Mesh);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->ColliderChanged(*this, Shape() == ColliderShape::Mesh);
 }
 
 void Collider::SetFriction(float friction) {
     _friction = friction;
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->MaterialChanged(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->MaterialChanged(*this);
 }
 
 void Collider::SetBounciness(float bounciness) {
     _bounciness = bounciness;
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->MaterialChanged(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->MaterialChanged(*this);
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
-    if (_state && _state->registered) return _state->body ? _state->body->component : nullptr;
+    if (_state && _state->registered)
+        return _state->body ? _state->body->component : nullptr;
     for (const Transform* t = &GetTransform(); t; t = t->Parent()) {
-        if (Rigidbody* rb = t->GetGameObject().GetComponent<Rigidbody>()) return rb;
+        if (Rigidbody* rb = t->GetGameObject().GetComponent<Rigidbody>())
+            return rb;
     }
     return nullptr;
 }
@@ -106,10 +119,11 @@ Vector3 Collider::ClosestPoint(const Vector3& position) const {
             for (size_t i = 0; i + 2 < indices.size(); i += 3) {
                 size_t ia = static_cast<size_t>(indices[i]), ib = static_cast<size_t>(indices[i + 1]),
                        ic = static_cast<size_t>(indices[i + 2]);
-                if (ia >= vertices.size() || ib >= vertices.size() || ic >= vertices.size()) continue;
+                if (ia >= vertices.size() || ib >= vertices.size() || ic >= vertices.size())
+                    continue;
                 Vector3 point = physics_detail::ClosestPointOnTriangle(
-                    position, t.TransformPoint(_center + vertices[ia]), t.TransformPoint(_center + vertices[ib]),
-                    t.TransformPoint(_center + vertices[ic]));
+                    position, t.TransformPoint(_center + vertices[ia]),
+                    t.TransformPoint(_center + vertices[ib]), t.TransformPoint(_center + vertices[ic]));
                 float distance = glm::length(point - position);
                 if (distance < bestDistance) {
                     bestDistance = distance;
@@ -155,8 +169,10 @@ void Collider::WorldBounds(Vector3& min, Vector3& max) const {
             return;
         }
         case ColliderShape::Mesh:
-            for (const Vector3& v : static_cast<const MeshCollider&>(*this).Vertices()) grow(t.TransformPoint(_center + v), 0);
-            if (min.x > max.x) min = max = t.Position();
+            for (const Vector3& v : static_cast<const MeshCollider&>(*this).Vertices())
+                grow(t.TransformPoint(_center + v), 0);
+            if (min.x > max.x)
+                min = max = t.Position();
             return;
     }
 }

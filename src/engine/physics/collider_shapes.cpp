@@ -51,8 +51,10 @@ bool BuildMesh(ColliderState& state, const MeshCollider& mesh, const Vector3& sc
     const auto& vertices = mesh.Vertices();
     const auto& indices = mesh.Indices();
     std::string where = "MeshCollider on \"" + mesh.GetGameObject().Name() + "\"";
+    if (indices.empty() && vertices.empty())
+        return false;  // not filled yet (built in code after AddComponent)
     if (indices.empty() || vertices.empty()) {
-        Log::Warn(where + ": expected triangles (_vertices and _indices); it collides with nothing");
+        Log::Error(where + ": expected both _vertices and _indices; it collides with nothing");
         return false;
     }
     if (indices.size() % 3 != 0) {
@@ -68,14 +70,16 @@ bool BuildMesh(ColliderState& state, const MeshCollider& mesh, const Vector3& sc
         }
     }
     state.meshVertices.clear();
-    for (const Vector3& v : vertices) state.meshVertices.push_back(ToBt(v));
+    for (const Vector3& v : vertices)
+        state.meshVertices.push_back(ToBt(v));
     state.meshIndices = indices;
     state.meshArray = std::make_unique<btTriangleIndexVertexArray>(
         static_cast<int>(indices.size() / 3), state.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
         static_cast<int>(state.meshVertices.size()), reinterpret_cast<btScalar*>(state.meshVertices.data()),
         static_cast<int>(sizeof(btVector3)));
     state.meshShape = std::make_unique<btBvhTriangleMeshShape>(state.meshArray.get(), true);
-    state.shape = std::make_unique<btScaledBvhTriangleMeshShape>(state.meshShape.get(), ToBt(AbsScale(scale)));
+    state.shape =
+        std::make_unique<btScaledBvhTriangleMeshShape>(state.meshShape.get(), ToBt(AbsScale(scale)));
     return true;
 }
 
@@ -105,7 +109,8 @@ bool BuildShape(ColliderState& state, const Vector3& scale) {
             break;
         }
         case ColliderShape::Mesh:
-            if (!BuildMesh(state, static_cast<const MeshCollider&>(collider), scale)) return false;
+            if (!BuildMesh(state, static_cast<const MeshCollider&>(collider), scale))
+                return false;
             break;
     }
     state.shape->setUserPointer(&state);
@@ -114,20 +119,22 @@ bool BuildShape(ColliderState& state, const Vector3& scale) {
 }
 
 bool SizeShape(ColliderState& state, const Vector3& scale) {
-    if (!state.shape) return false;
+    if (!state.shape)
+        return false;
     Collider& collider = *state.component;
     switch (collider.Shape()) {
         case ColliderShape::Box:
             SizeBox(static_cast<btBoxShape&>(*state.shape), static_cast<const BoxCollider&>(collider), scale);
             break;
         case ColliderShape::Sphere:
-            SizeSphere(static_cast<btSphereShape&>(*state.shape), static_cast<const SphereCollider&>(collider),
-                       scale);
+            SizeSphere(static_cast<btSphereShape&>(*state.shape),
+                       static_cast<const SphereCollider&>(collider), scale);
             break;
         case ColliderShape::Capsule: {
             const auto& capsule = static_cast<const CapsuleCollider&>(collider);
             int wanted = capsule.Direction() == 0 ? 0 : (capsule.Direction() == 2 ? 2 : 1);
-            if (CapsuleAxisOf(*state.shape) != wanted) return false;
+            if (CapsuleAxisOf(*state.shape) != wanted)
+                return false;
             SizeCapsule(static_cast<btCapsuleShape&>(*state.shape), capsule, scale);
             break;
         }

@@ -22,7 +22,8 @@ void SendToObject(GameObject& object, const Fn& call) {
     Ref<GameObject> ref(&object);
     for (size_t i = 0; ref && !object.IsDestroying() && i < object.Components().size(); ++i) {
         Component* component = object.Components()[i].get();
-        if (component->IsActiveAndEnabled()) call(*component);
+        if (component->IsActiveAndEnabled())
+            call(*component);
     }
 }
 
@@ -33,12 +34,18 @@ void SendToSide(Collider& receiver, const Fn& call) {
     Rigidbody* rb = receiver.AttachedRigidbody();
     Ref<GameObject> bodyObject(rb ? &rb->GetGameObject() : nullptr);
     SendToObject(own, call);
-    if (bodyObject && bodyObject.Get() != &own) SendToObject(*bodyObject.Get(), call);
+    if (bodyObject && bodyObject.Get() != &own)
+        SendToObject(*bodyObject.Get(), call);
 }
 
-Vector3 LinearVelocity(const ColliderState& state) {
-    if (!state.body || !state.body->body) return Math::ZERO;
-    return FromBt(state.body->body->getLinearVelocity());
+// The speed a side came in with: a dynamic body's before the step resolved the contact, a
+// kinematic body's from its move in this step.
+Vector3 ImpactVelocity(const ColliderState& state) {
+    if (!state.body)
+        return Math::ZERO;
+    if (state.body->component->IsKinematic())
+        return FromBt(state.body->body->getLinearVelocity());
+    return FromBt(state.body->velocityBefore);
 }
 
 }  // namespace
@@ -74,11 +81,13 @@ void ContactTracker::Collect(btDispatcher& dispatcher) {
                 break;
             }
         }
-        if (touching < 0) continue;
+        if (touching < 0)
+            continue;
         const btManifoldPoint& point = manifold->getContactPoint(touching);
         ColliderState* first = _world.Resolve(manifold->getBody0(), point.m_index0);
         ColliderState* second = _world.Resolve(manifold->getBody1(), point.m_index1);
-        if (!first || !second || first == second || !_world.ShouldCollide(*first, *second)) continue;
+        if (!first || !second || first == second || !_world.ShouldCollide(*first, *second))
+            continue;
         Pair pair;
         pair.aIsBody0 = first->id < second->id;
         pair.a = pair.aIsBody0 ? first : second;
@@ -101,21 +110,25 @@ void ContactTracker::Collect(btDispatcher& dispatcher) {
     size_t i = 0, j = 0;
     while (i < _previous.size() || j < _current.size()) {
         if (j >= _current.size() || (i < _previous.size() && _previous[i].key < _current[j].key)) {
-            if (_previous[i].trigger) _exits.push_back(MakeEvent(Kind::TriggerExit, _previous[i]));
+            if (_previous[i].trigger)
+                _exits.push_back(MakeEvent(Kind::TriggerExit, _previous[i]));
             ++i;
         } else if (i >= _previous.size() || _current[j].key < _previous[i].key) {
             const Pair& pair = _current[j];
             Event event = MakeEvent(pair.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, pair);
-            if (!pair.trigger) CaptureContacts(event, pair);
+            if (!pair.trigger)
+                CaptureContacts(event, pair);
             _enters.push_back(event);
             ++j;
         } else {
             const Pair& before = _previous[i];
             const Pair& now = _current[j];
             if (before.trigger != now.trigger) {
-                if (before.trigger) _exits.push_back(MakeEvent(Kind::TriggerExit, before));
+                if (before.trigger)
+                    _exits.push_back(MakeEvent(Kind::TriggerExit, before));
                 Event event = MakeEvent(now.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, now);
-                if (!now.trigger) CaptureContacts(event, now);
+                if (!now.trigger)
+                    CaptureContacts(event, now);
                 _enters.push_back(event);
             } else if (now.trigger) {
                 _stays.push_back(MakeEvent(Kind::TriggerStay, now));
@@ -124,7 +137,8 @@ void ContactTracker::Collect(btDispatcher& dispatcher) {
             ++j;
         }
     }
-    for (Pair& pair : _current) pair.manifold = nullptr;
+    for (Pair& pair : _current)
+        pair.manifold = nullptr;
     _previous.swap(_current);
 
     _events.clear();
@@ -150,7 +164,8 @@ void ContactTracker::CaptureContacts(Event& event, const Pair& pair) const {
     const btPersistentManifold& manifold = *pair.manifold;
     for (int p = 0; p < manifold.getNumContacts() && event.contactCount < Collision::MAX_CONTACTS; ++p) {
         const btManifoldPoint& point = manifold.getContactPoint(p);
-        if (point.getDistance() > 0) continue;
+        if (point.getDistance() > 0)
+            continue;
         ContactPoint& out = event.contacts[static_cast<size_t>(event.contactCount++)];
         out.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
         // Bullet's normal points from body 1 toward body 0; `a` wants it from the other toward itself.
@@ -158,26 +173,31 @@ void ContactTracker::CaptureContacts(Event& event, const Pair& pair) const {
         out.normal = pair.aIsBody0 ? normal : -normal;
         out.separation = point.getDistance();
     }
-    event.relativeVelocity = LinearVelocity(*pair.b) - LinearVelocity(*pair.a);
+    event.relativeVelocity = ImpactVelocity(*pair.b) - ImpactVelocity(*pair.a);
 }
 
 bool ContactTracker::StillValid(const Event& event) const {
     Collider* a = event.a.Get();
     Collider* b = event.b.Get();
-    if (!a || !b) return false;
-    if (event.kind == Kind::TriggerExit) return true;
+    if (!a || !b)
+        return false;
+    if (event.kind == Kind::TriggerExit)
+        return true;
     const ColliderState* sa = Access::State(*a);
     const ColliderState* sb = Access::State(*b);
-    return sa && sb && sa->registered && sb->registered && sa->serial == event.serialA && sb->serial == event.serialB;
+    return sa && sb && sa->registered && sb->registered && sa->serial == event.serialA &&
+           sb->serial == event.serialB;
 }
 
 void ContactTracker::Deliver(const Event& event) {
-    if (!StillValid(event)) return;
+    if (!StillValid(event))
+        return;
     Collider& a = *event.a.Get();
     Collider& b = *event.b.Get();
     switch (event.kind) {
         case Kind::CollisionEnter: {
             Collision seenByA;
+            seenByA.thisCollider = &a;
             seenByA.collider = &b;
             seenByA.gameObject = &b.GetGameObject();
             seenByA.rigidbody = b.AttachedRigidbody();
@@ -185,29 +205,35 @@ void ContactTracker::Deliver(const Event& event) {
             seenByA.contactCount = event.contactCount;
             seenByA.contacts = event.contacts;
             SendToSide(a, [&](Component& c) { c.OnCollisionEnter(seenByA); });
-            if (!event.a || !event.b) return;
+            if (!event.a || !event.b)
+                return;
             Collision seenByB = seenByA;
+            seenByB.thisCollider = &b;
             seenByB.collider = &a;
             seenByB.gameObject = &a.GetGameObject();
             seenByB.rigidbody = a.AttachedRigidbody();
             seenByB.relativeVelocity = -event.relativeVelocity;
             for (int i = 0; i < seenByB.contactCount; ++i) {
-                seenByB.contacts[static_cast<size_t>(i)].normal = -seenByB.contacts[static_cast<size_t>(i)].normal;
+                seenByB.contacts[static_cast<size_t>(i)].normal =
+                    -seenByB.contacts[static_cast<size_t>(i)].normal;
             }
             SendToSide(b, [&](Component& c) { c.OnCollisionEnter(seenByB); });
             return;
         }
         case Kind::TriggerEnter:
             SendToSide(a, [&](Component& c) { c.OnTriggerEnter(b); });
-            if (event.a && event.b) SendToSide(b, [&](Component& c) { c.OnTriggerEnter(a); });
+            if (event.a && event.b)
+                SendToSide(b, [&](Component& c) { c.OnTriggerEnter(a); });
             return;
         case Kind::TriggerStay:
             SendToSide(a, [&](Component& c) { c.OnTriggerStay(b); });
-            if (event.a && event.b) SendToSide(b, [&](Component& c) { c.OnTriggerStay(a); });
+            if (event.a && event.b)
+                SendToSide(b, [&](Component& c) { c.OnTriggerStay(a); });
             return;
         case Kind::TriggerExit:
             SendToSide(a, [&](Component& c) { c.OnTriggerExit(b); });
-            if (event.a && event.b) SendToSide(b, [&](Component& c) { c.OnTriggerExit(a); });
+            if (event.a && event.b)
+                SendToSide(b, [&](Component& c) { c.OnTriggerExit(a); });
             return;
     }
 }
@@ -216,7 +242,8 @@ void ContactTracker::Dispatch() {
     _dispatching = true;
     // Hooks may append exits (a collider disabled mid-dispatch); those run in this same pass.
     for (_dispatchIndex = 0; _dispatchIndex < _events.size(); ++_dispatchIndex) {
-        if (_events[_dispatchIndex].cancelled) continue;
+        if (_events[_dispatchIndex].cancelled)
+            continue;
         Event event = _events[_dispatchIndex];
         Deliver(event);
     }
@@ -245,8 +272,10 @@ void ContactTracker::Forget(ColliderState& collider) {
             continue;
         }
         // An enter that nobody has seen yet is dropped together with its exit.
-        if (_dispatching && CancelUndeliveredEnter(pair.key)) continue;
-        if (!pair.trigger) continue;
+        if (_dispatching && CancelUndeliveredEnter(pair.key))
+            continue;
+        if (!pair.trigger)
+            continue;
         Event exit = MakeEvent(Kind::TriggerExit, pair);
         if (_dispatching) {
             _events.push_back(exit);

@@ -2,4 +2,6 @@
 
 LK_REGISTER_COMPONENT(FixedJoint, "FixedJoint")
 
-void FixedJoint::Reflect(Reflector<FixedJoint>& r) { r.Inherit<Joint>(); }
+void FixedJoint::Reflect(Reflector<FixedJoint>& r) {
+    r.Inherit<Joint>();
+}

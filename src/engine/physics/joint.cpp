@@ -11,15 +11,18 @@ void Joint::Reflect(Reflector<Joint>& r) {
 }
 
 Joint::~Joint() {
-    if (PhysicsWorld* world = PhysicsWorld::Current(); world && _state) world->ReleaseJoint(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current(); world && _state)
+        world->ReleaseJoint(*this);
 }
 
 void Joint::OnEnable() {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->RegisterJoint(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->RegisterJoint(*this);
 }
 
 void Joint::OnDisable() {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->UnregisterJoint(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->UnregisterJoint(*this);
 }
 
 void Joint::SetConnectedBody(Rigidbody* body) {
@@ -29,14 +32,17 @@ void Joint::SetConnectedBody(Rigidbody* body) {
 
 void Joint::SetBreakForce(float force) {
     _breakForce = force;
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->JointChanged(*this, false);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->JointChanged(*this, false);
 }
 
 void Joint::SetBreakTorque(float torque) {
     _breakTorque = torque;
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->JointChanged(*this, false);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->JointChanged(*this, false);
 }
 
 void Joint::Changed() {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->JointChanged(*this, true);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->JointChanged(*this, true);
 }

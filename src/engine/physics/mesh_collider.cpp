@@ -4,7 +4,9 @@
 LK_REGISTER_COMPONENT(MeshCollider, "MeshCollider")
 
 void MeshCollider::Reflect(Reflector<MeshCollider>& r) {
-    r.Inherit<Collider>().Field("_vertices", &MeshCollider::_vertices).Field("_indices", &MeshCollider::_indices);
+    r.Inherit<Collider>()
+        .Field("_vertices", &MeshCollider::_vertices)
+        .Field("_indices", &MeshCollider::_indices);
 }
 
 void MeshCollider::SetTriangles(std::vector<Vector3> vertices, std::vector<int> indices) {
@@ -16,7 +18,8 @@ void MeshCollider::SetTriangles(std::vector<Vector3> vertices, std::vector<int> 
 void MeshCollider::SetBox(const Vector3& size) {
     Vector3 h = glm::abs(size) * 0.5f;
     std::vector<Vector3> vertices;
-    for (int i = 0; i < 8; ++i) vertices.emplace_back(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+    for (int i = 0; i < 8; ++i)
+        vertices.emplace_back(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
     // Two triangles per face, wound counter-clockwise seen from outside (as the box collider's).
     std::vector<int> indices = {1, 3, 7, 1, 7, 5, 0, 4, 6, 0, 6, 2, 2, 6, 7, 2, 7, 3,
                                 0, 1, 5, 0, 5, 4, 4, 5, 7, 4, 7, 6, 0, 2, 3, 0, 3, 1};
@@ -37,7 +40,9 @@ void MeshCollider::AppendWorldTriangles(std::vector<Vector3>& out) const {
         for (size_t k = 0; k < 3; ++k) {
             valid = valid && _indices[i + k] >= 0 && static_cast<size_t>(_indices[i + k]) < _vertices.size();
         }
-        if (!valid) continue;
-        for (size_t k = 0; k < 3; ++k) out.push_back(t.TransformPoint(Center() + _vertices[static_cast<size_t>(_indices[i + k])]));
+        if (!valid)
+            continue;
+        for (size_t k = 0; k < 3; ++k)
+            out.push_back(t.TransformPoint(Center() + _vertices[static_cast<size_t>(_indices[i + k])]));
     }
 }

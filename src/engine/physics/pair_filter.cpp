@@ -14,7 +14,8 @@ PhysicsWorld* g_world = nullptr;
 bool ChildShapesMeet(const btCollisionShape* shape0, const btCollisionShape* shape1) {
     auto* a = static_cast<const ColliderState*>(shape0->getUserPointer());
     auto* b = static_cast<const ColliderState*>(shape1->getUserPointer());
-    if (!g_world || !a || !b) return true;
+    if (!g_world || !a || !b)
+        return true;
     return g_world->ShouldCollide(*a, *b);
 }
 
@@ -35,7 +36,8 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 
 }  // namespace
 
-void PairFilter::Install(PhysicsWorld& world, btCollisionDispatcher& dispatcher, btOverlappingPairCache& pairs) {
+void PairFilter::Install(PhysicsWorld& world, btCollisionDispatcher& dispatcher,
+                         btOverlappingPairCache& pairs) {
     g_world = &world;
     dispatcher.setNearCallback(&NearCallback);
     pairs.setOverlapFilterCallback(this);
@@ -52,7 +54,8 @@ void PairFilter::Uninstall() {
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
     bool groups = (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) != 0 &&
                   (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
-    if (!groups || !g_world) return groups;
+    if (!groups || !g_world)
+        return groups;
     return g_world->BroadphaseAllowed(static_cast<const btCollisionObject*>(proxy0->m_clientObject),
                                       static_cast<const btCollisionObject*>(proxy1->m_clientObject));
 }

@@ -27,7 +27,8 @@ public:
     }
 
     void Step(float dt) override {
-        if (_world) _world->Step(dt);
+        if (_world)
+            _world->Step(dt);
     }
 
 private:

@@ -26,8 +26,10 @@ bool Accept(const ColliderState* state, LayerMask mask, QueryTriggers triggers) 
 // Skips Bullet objects that cannot give an accepted hit before any narrowphase work.
 bool MayHit(const btBroadphaseProxy* proxy, LayerMask mask, QueryTriggers triggers) {
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (object->getUserIndex() == KIND_BODY) return true;  // its children are checked one by one
-    if (object->getUserIndex() != KIND_COLLIDER) return false;
+    if (object->getUserIndex() == KIND_BODY)
+        return true;  // its children are checked one by one
+    if (object->getUserIndex() != KIND_COLLIDER)
+        return false;
     return Accept(static_cast<const ColliderState*>(object->getUserPointer()), mask, triggers);
 }
 
@@ -35,7 +37,8 @@ bool MayHit(const btBroadphaseProxy* proxy, LayerMask mask, QueryTriggers trigge
 void MergeHit(std::vector<RaycastHit>& hits, const RaycastHit& hit) {
     for (RaycastHit& existing : hits) {
         if (existing.collider == hit.collider) {
-            if (hit.distance < existing.distance) existing = hit;
+            if (hit.distance < existing.distance)
+                existing = hit;
             return;
         }
     }
@@ -43,9 +46,8 @@ void MergeHit(std::vector<RaycastHit>& hits, const RaycastHit& hit) {
 }
 
 void SortNearestFirst(std::vector<RaycastHit>& hits) {
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-        return a.distance < b.distance;
-    });
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
 }
 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
@@ -58,7 +60,8 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
         ColliderState* state = world.Resolve(result.m_collisionObject, child);
-        if (!Accept(state, mask, triggers)) return m_closestHitFraction;
+        if (!Accept(state, mask, triggers))
+            return m_closestHitFraction;
         RaycastHit hit;
         hit.collider = state->component;
         hit.distance = result.m_hitFraction * length;
@@ -98,7 +101,8 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
         ColliderState* state = world.Resolve(result.m_hitCollisionObject, child);
-        if (!Accept(state, mask, triggers)) return m_closestHitFraction;
+        if (!Accept(state, mask, triggers))
+            return m_closestHitFraction;
         RaycastHit hit;
         hit.collider = state->component;
         hit.distance = result.m_hitFraction * length;
@@ -128,9 +132,11 @@ struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
                              const btCollisionObjectWrapper* other, int, int otherIndex) override {
-        if (point.getDistance() > 0) return 0;
+        if (point.getDistance() > 0)
+            return 0;
         ColliderState* state = world.Resolve(other->getCollisionObject(), otherIndex);
-        if (!Accept(state, mask, triggers)) return 0;
+        if (!Accept(state, mask, triggers))
+            return 0;
         RaycastHit hit;
         hit.collider = state->component;
         hit.normal = FromBt(back);
@@ -149,7 +155,8 @@ struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
 struct NearestTriangle final : btTriangleCallback {
     explicit NearestTriangle(const btVector3& point) : point(FromBt(point)) {}
     void processTriangle(btVector3* triangle, int, int) override {
-        Vector3 nearest = ClosestPointOnTriangle(point, FromBt(triangle[0]), FromBt(triangle[1]), FromBt(triangle[2]));
+        Vector3 nearest =
+            ClosestPointOnTriangle(point, FromBt(triangle[0]), FromBt(triangle[1]), FromBt(triangle[2]));
         distance = std::min(distance, glm::length(nearest - point));
     }
     Vector3 point;
@@ -160,11 +167,13 @@ bool TouchesSphere(const ColliderState& state, const Vector3& center, float radi
     if (state.component->Shape() != ColliderShape::Mesh) {
         return glm::length(state.component->ClosestPoint(center) - center) <= radius;
     }
-    if (!state.shape || !state.object) return false;
+    if (!state.shape || !state.object)
+        return false;
     btVector3 local = state.object->getWorldTransform().invXform(ToBt(center));
     NearestTriangle nearest(local);
     btVector3 extent(radius, radius, radius);
-    static_cast<const btConcaveShape&>(*state.shape).processAllTriangles(&nearest, local - extent, local + extent);
+    static_cast<const btConcaveShape&>(*state.shape)
+        .processAllTriangles(&nearest, local - extent, local + extent);
     return nearest.distance <= radius;
 }
 
@@ -176,7 +185,8 @@ struct OverlapCallback final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (object->getUserIndex() == KIND_BODY) {
-            for (const ColliderState* child : static_cast<const BodyState*>(object->getUserPointer())->children) {
+            for (const ColliderState* child :
+                 static_cast<const BodyState*>(object->getUserPointer())->children) {
                 Test(*child);
             }
         } else if (object->getUserIndex() == KIND_COLLIDER) {
@@ -186,7 +196,8 @@ struct OverlapCallback final : btBroadphaseAabbCallback {
     }
 
     void Test(const ColliderState& state) {
-        if (Accept(&state, mask, triggers) && TouchesSphere(state, center, radius)) results.push_back(state.component);
+        if (Accept(&state, mask, triggers) && TouchesSphere(state, center, radius))
+            results.push_back(state.component);
     }
 
     LayerMask mask;
@@ -206,30 +217,34 @@ Vector3 Gravity() {
 }
 
 void SetGravity(const Vector3& gravity) {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->SetGravity(gravity);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->SetGravity(gravity);
 }
 
-bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, LayerMask mask,
-             QueryTriggers triggers) {
+bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+             LayerMask mask, QueryTriggers triggers) {
     hit = RaycastHit{};
     PhysicsWorld* world = PhysicsWorld::Current();
     Vector3 dir = Math::Normalized(direction);
-    if (!world || Math::IsZero(dir) || !(maxDistance > 0)) return false;
+    if (!world || Math::IsZero(dir) || !(maxDistance > 0))
+        return false;
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, nullptr);
     world->Bullet().rayTest(from, to, callback);
-    if (!callback.hasHit()) return false;
+    if (!callback.hasHit())
+        return false;
     hit = callback.best;
     return true;
 }
 
-void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits, float maxDistance,
-                LayerMask mask, QueryTriggers triggers) {
+void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits,
+                float maxDistance, LayerMask mask, QueryTriggers triggers) {
     hits.clear();
     PhysicsWorld* world = PhysicsWorld::Current();
     Vector3 dir = Math::Normalized(direction);
-    if (!world || Math::IsZero(dir) || !(maxDistance > 0)) return;
+    if (!world || Math::IsZero(dir) || !(maxDistance > 0))
+        return;
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, &hits);
@@ -239,12 +254,13 @@ void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<Ray
 }
 
 void BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Vector3& direction,
-                std::vector<RaycastHit>& hits, const Quaternion& orientation, float maxDistance, LayerMask mask,
-                QueryTriggers triggers) {
+                std::vector<RaycastHit>& hits, const Quaternion& orientation, float maxDistance,
+                LayerMask mask, QueryTriggers triggers) {
     hits.clear();
     PhysicsWorld* world = PhysicsWorld::Current();
     Vector3 dir = Math::Normalized(direction);
-    if (!world || Math::IsZero(dir) || !(maxDistance > 0)) return;
+    if (!world || Math::IsZero(dir) || !(maxDistance > 0))
+        return;
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 half = ToBt(glm::max(glm::abs(halfExtents), Vector3(1e-3f)));
     btBoxShape box(half);
@@ -268,7 +284,8 @@ void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& 
                    QueryTriggers triggers) {
     results.clear();
     PhysicsWorld* world = PhysicsWorld::Current();
-    if (!world || !(radius >= 0)) return;
+    if (!world || !(radius >= 0))
+        return;
     OverlapCallback callback(mask, triggers, center, radius, results);
     btVector3 extent(radius, radius, radius);
     world->Bullet().getBroadphase()->aabbTest(ToBt(center) - extent, ToBt(center) + extent, callback);
@@ -280,7 +297,8 @@ bool GetIgnoreLayerCollision(int layerA, int layerB) {
 }
 
 void IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->Layers().SetCollides(layerA, layerB, !ignore);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->Layers().SetCollides(layerA, layerB, !ignore);
 }
 
 const std::string& LayerName(int layer) {
@@ -295,10 +313,12 @@ int NameToLayer(std::string_view name) {
 
 void CollectWalkableTriangles(std::vector<Vector3>& out) {
     PhysicsWorld* world = PhysicsWorld::Current();
-    if (!world) return;
+    if (!world)
+        return;
     for (const ColliderState* state : world->Colliders()) {
         const Collider& collider = *state->component;
-        if (collider.IsWalkable() && !collider.IsTrigger()) collider.AppendWorldTriangles(out);
+        if (collider.IsWalkable() && !collider.IsTrigger())
+            collider.AppendWorldTriangles(out);
     }
 }
 

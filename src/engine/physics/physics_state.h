@@ -25,8 +25,9 @@ struct BodyState {
     std::vector<ColliderState*> attached;  // every collider moving with this body
     bool registered = false;
     size_t listIndex = 0;
-    uint64_t seenVersion = 0;  // transform version the body pose matches
+    uint64_t seenVersion = 0;                          // transform version the body pose matches
     btTransform written = btTransform::getIdentity();  // the pose last taken from or given to the transform
+    btVector3 velocityBefore{0, 0, 0};                 // at the start of the step, for impact speeds
 };
 
 /// How a collider takes part in the world.
@@ -53,8 +54,8 @@ struct ColliderState {
     bool registered = false;
     size_t listIndex = 0;
     uint64_t seenVersion = 0;
-    uint64_t chainHash = 0;       // of the parent chain at the last attachment
-    Vector3 appliedScale{0, 0, 0};  // world scale the shape was sized for
+    uint64_t chainHash = 0;                          // of the parent chain at the last attachment
+    Vector3 appliedScale{0, 0, 0};                   // world scale the shape was sized for
     btTransform local = btTransform::getIdentity();  // pose in the body's frame (Child)
 };
 

@@ -35,22 +35,26 @@ uint64_t ChainHash(const Transform& t) {
 }
 
 bool SamePose(const btTransform& a, const btTransform& b) {
-    if ((a.getOrigin() - b.getOrigin()).length2() > SAME_POSE_EPSILON * SAME_POSE_EPSILON) return false;
+    if ((a.getOrigin() - b.getOrigin()).length2() > SAME_POSE_EPSILON * SAME_POSE_EPSILON)
+        return false;
     for (int r = 0; r < 3; ++r) {
-        if ((a.getBasis()[r] - b.getBasis()[r]).length2() > SAME_POSE_EPSILON * SAME_POSE_EPSILON) return false;
+        if ((a.getBasis()[r] - b.getBasis()[r]).length2() > SAME_POSE_EPSILON * SAME_POSE_EPSILON)
+            return false;
     }
     return true;
 }
 
 // Bullet damps by (1 − d)^dt; the game's drag means v ← v / (1 + drag × dt) per step.
 float BulletDamping(float drag, float dt) {
-    if (drag <= 0 || dt <= 0) return 0;
+    if (drag <= 0 || dt <= 0)
+        return 0;
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
 float Threshold(const Joint& joint, float dt) {
     float limit = std::min(joint.BreakForce(), joint.BreakTorque());
-    if (limit >= Joint::UNBREAKABLE) return SIMD_INFINITY;
+    if (limit >= Joint::UNBREAKABLE)
+        return SIMD_INFINITY;
     return std::max(limit, 0.0f) * dt;
 }
 
@@ -81,7 +85,8 @@ struct Side {
 
 Side SideOf(const btCollisionObject* object) {
     Side side;
-    if (!object) return side;
+    if (!object)
+        return side;
     if (object->getUserIndex() == KIND_BODY) {
         side.ours = true;
         side.body = static_cast<BodyState*>(object->getUserPointer());
@@ -93,11 +98,15 @@ Side SideOf(const btCollisionObject* object) {
     return side;
 }
 
-bool IsDynamic(const BodyState* body) { return body && !body->component->IsKinematic(); }
+bool IsDynamic(const BodyState* body) {
+    return body && !body->component->IsKinematic();
+}
 
 }  // namespace
 
-PhysicsWorld* PhysicsWorld::Current() { return g_current; }
+PhysicsWorld* PhysicsWorld::Current() {
+    return g_current;
+}
 
 PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     : _layers(settings), _fixedDeltaTime(fixedDeltaTime), _contacts(*this) {
@@ -120,18 +129,21 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    if (g_current == this) g_current = nullptr;
+    if (g_current == this)
+        g_current = nullptr;
     // The engine destroys every object before the module shuts down; anything left loses its link.
     for (auto& joint : _jointStates) {
         DestroyConstraint(*joint);
         Access::State(*joint->component) = nullptr;
     }
     for (auto& collider : _colliderStates) {
-        if (collider->role == ColliderRole::Own) _world->removeCollisionObject(collider->object.get());
+        if (collider->role == ColliderRole::Own)
+            _world->removeCollisionObject(collider->object.get());
         Access::State(*collider->component) = nullptr;
     }
     for (auto& body : _bodyStates) {
-        if (body->body->isInWorld()) _world->removeRigidBody(body->body.get());
+        if (body->body->isInWorld())
+            _world->removeRigidBody(body->body.get());
         Access::State(*body->component) = nullptr;
     }
     _contacts.Clear();
@@ -147,6 +159,8 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::Step(float dt) {
     PushMovedTransforms();
     UpdateJoints(dt);
+    for (BodyState* body : _bodies)
+        body->velocityBefore = body->body->getLinearVelocity();
     _world->stepSimulation(dt, 0, dt);
     WriteBackPoses();
     CheckBrokenJoints();
@@ -164,7 +178,8 @@ void PhysicsWorld::PushMovedTransforms() {
     }
     for (size_t i = 0; i < _colliders.size(); ++i) {
         ColliderState& state = *_colliders[i];
-        if (state.component->GetTransform().WorldVersion() != state.seenVersion) SyncCollider(state);
+        if (state.component->GetTransform().WorldVersion() != state.seenVersion)
+            SyncCollider(state);
     }
 }
 
@@ -172,13 +187,15 @@ void PhysicsWorld::TeleportBody(BodyState& state, bool fromRegistration) {
     Transform& t = state.component->GetTransform();
     btTransform target = ToBt(t.Position(), t.Rotation());
     btRigidBody& body = *state.body;
-    bool sweep = state.component->IsKinematic() && !fromRegistration &&
-                 (target.getOrigin() - body.getWorldTransform().getOrigin()).length() <= KINEMATIC_TELEPORT_DISTANCE;
+    bool sweep =
+        state.component->IsKinematic() && !fromRegistration &&
+        (target.getOrigin() - body.getWorldTransform().getOrigin()).length() <= KINEMATIC_TELEPORT_DISTANCE;
     body.setWorldTransform(target);
     state.written = target;
     // A kinematic body keeps its previous pose as the interpolation pose, so Bullet derives the
     // velocity that pushes dynamic bodies out of its way.
-    if (!sweep) body.setInterpolationWorldTransform(target);
+    if (!sweep)
+        body.setInterpolationWorldTransform(target);
     if (body.isInWorld()) {
         body.activate(true);
         _world->updateSingleAabb(&body);
@@ -194,7 +211,8 @@ void PhysicsWorld::WriteBackPoses() {
         state.seenVersion = t.WorldVersion();
     };
     for (BodyState* state : _bodies) {
-        if (state->component->IsKinematic() || !state->body->isActive()) continue;
+        if (state->component->IsKinematic() || !state->body->isActive())
+            continue;
         if (state->component->GetTransform().WorldVersion() == state->seenVersion &&
             SamePose(state->body->getWorldTransform(), state->written)) {
             continue;  // it did not move: leave the transform (and its children's versions) alone
@@ -204,12 +222,15 @@ void PhysicsWorld::WriteBackPoses() {
     for (int pass = 0; pass < MAX_WRITE_PASSES; ++pass) {
         bool again = false;
         for (BodyState* state : _bodies) {
-            if (state->component->IsKinematic() || !state->body->isActive()) continue;
-            if (state->component->GetTransform().WorldVersion() == state->seenVersion) continue;
+            if (state->component->IsKinematic() || !state->body->isActive())
+                continue;
+            if (state->component->GetTransform().WorldVersion() == state->seenVersion)
+                continue;
             write(*state);
             again = true;
         }
-        if (!again) break;
+        if (!again)
+            break;
     }
 }
 
@@ -217,11 +238,13 @@ void PhysicsWorld::WriteBackPoses() {
 
 BodyState& PhysicsWorld::BodyOf(Rigidbody& rb) {
     BodyState*& link = Access::State(rb);
-    if (link) return *link;
+    if (link)
+        return *link;
     auto state = std::make_unique<BodyState>();
     state->component = &rb;
     state->compound = std::make_unique<btCompoundShape>(false);
-    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.Mass(), MIN_MASS), nullptr, state->compound.get());
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.Mass(), MIN_MASS), nullptr,
+                                                  state->compound.get());
     state->body = std::make_unique<btRigidBody>(info);
     state->body->setUserPointer(state.get());
     state->body->setUserIndex(KIND_BODY);
@@ -234,7 +257,8 @@ BodyState& PhysicsWorld::BodyOf(Rigidbody& rb) {
 
 void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     BodyState& state = BodyOf(rb);
-    if (state.registered) return;
+    if (state.registered)
+        return;
     btRigidBody& body = *state.body;
     TeleportBody(state, true);
     body.setLinearVelocity(ToBt(Access::MirrorVelocity(rb)));
@@ -250,7 +274,8 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
 
 void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
     BodyState* state = Access::State(rb);
-    if (!state || !state->registered) return;
+    if (!state || !state->registered)
+        return;
     btRigidBody& body = *state->body;
     Access::MirrorVelocity(rb) = FromBt(body.getLinearVelocity());
     Access::MirrorAngularVelocity(rb) = FromBt(body.getAngularVelocity());
@@ -260,18 +285,21 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
             joint->dirty = true;
         }
     }
-    if (body.isInWorld()) _world->removeRigidBody(&body);
+    if (body.isInWorld())
+        _world->removeRigidBody(&body);
     state->registered = false;
     SwapRemove(_bodies, state);
     // Its colliders join the next body up their parents, or become static.
     _scratchStates = state->attached;
-    for (ColliderState* collider : _scratchStates) Reattach(*collider);
+    for (ColliderState* collider : _scratchStates)
+        Reattach(*collider);
 }
 
 void PhysicsWorld::ReleaseBody(Rigidbody& rb) {
     UnregisterBody(rb);
     BodyState* state = Access::State(rb);
-    if (!state) return;
+    if (!state)
+        return;
     for (JointState* joint : _joints) {
         if (joint->bodyA == state || joint->bodyB == state) {
             DestroyConstraint(*joint);
@@ -280,24 +308,30 @@ void PhysicsWorld::ReleaseBody(Rigidbody& rb) {
             joint->dirty = true;
         }
     }
-    for (ColliderState* collider : state->attached) collider->body = nullptr;
+    for (ColliderState* collider : state->attached)
+        collider->body = nullptr;
     EraseState(_bodyStates, Access::State(rb));
 }
 
 void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
     BodyState* state = Access::State(rb);
-    if (!state) return;
+    if (!state)
+        return;
     btRigidBody& body = *state->body;
     bool kinematic = rb.IsKinematic();
     bool flagChange = body.isKinematicObject() != kinematic;
     bool inWorld = body.isInWorld();
     // Bullet sorts bodies by kind when they are added, so a kinematic switch re-adds the body.
-    if (flagChange && inWorld) _world->removeRigidBody(&body);
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-    if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (flagChange && inWorld)
+        _world->removeRigidBody(&body);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (kinematic)
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
     UpdateBodyMass(*state);
-    body.setDamping(BulletDamping(rb.Drag(), _fixedDeltaTime), BulletDamping(rb.AngularDrag(), _fixedDeltaTime));
+    body.setDamping(BulletDamping(rb.Drag(), _fixedDeltaTime),
+                    BulletDamping(rb.AngularDrag(), _fixedDeltaTime));
     RigidbodyConstraints locks = rb.Constraints();
     body.setLinearFactor(btVector3(HasFlag(locks, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
                                    HasFlag(locks, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
@@ -306,7 +340,8 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
                                     HasFlag(locks, RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
                                     HasFlag(locks, RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f));
     int bodyFlags = body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
-    if (!rb.UseGravity()) bodyFlags |= BT_DISABLE_WORLD_GRAVITY;
+    if (!rb.UseGravity())
+        bodyFlags |= BT_DISABLE_WORLD_GRAVITY;
     body.setFlags(bodyFlags);
     if (kinematic) {
         body.forceActivationState(DISABLE_DEACTIVATION);
@@ -315,14 +350,16 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
     }
     if (state->registered && !body.isInWorld()) {
         _world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-        if (kinematic) body.setInterpolationWorldTransform(body.getWorldTransform());
+        if (kinematic)
+            body.setInterpolationWorldTransform(body.getWorldTransform());
     }
     body.setGravity(rb.UseGravity() ? _world->getGravity() : btVector3(0, 0, 0));
     if (kinematic) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
     }
-    if (body.isInWorld()) body.activate(true);
+    if (body.isInWorld())
+        body.activate(true);
 }
 
 void PhysicsWorld::UpdateBodyMass(BodyState& state) {
@@ -351,7 +388,8 @@ void PhysicsWorld::UpdateBodyMass(BodyState& state) {
 
 ColliderState& PhysicsWorld::StateOf(Collider& collider) {
     ColliderState*& link = Access::State(collider);
-    if (link) return *link;
+    if (link)
+        return *link;
     auto state = std::make_unique<ColliderState>();
     state->component = &collider;
     state->id = _nextColliderId++;
@@ -365,7 +403,8 @@ BodyState* PhysicsWorld::FindOwner(const Collider& collider) const {
         Rigidbody* rb = t->GetGameObject().GetComponent<Rigidbody>();
         if (rb) {
             BodyState* state = Access::State(*rb);
-            if (state && state->registered) return state;
+            if (state && state->registered)
+                return state;
         }
     }
     return nullptr;
@@ -384,7 +423,8 @@ btTransform PhysicsWorld::LocalToBody(const ColliderState& state) const {
 
 void PhysicsWorld::RegisterCollider(Collider& collider) {
     ColliderState& state = StateOf(collider);
-    if (state.registered) return;
+    if (state.registered)
+        return;
     state.registered = true;
     state.serial = _nextSerial++;
     state.listIndex = _colliders.size();
@@ -400,7 +440,8 @@ void PhysicsWorld::RegisterCollider(Collider& collider) {
 
 void PhysicsWorld::UnregisterCollider(Collider& collider) {
     ColliderState* state = Access::State(collider);
-    if (!state || !state->registered) return;
+    if (!state || !state->registered)
+        return;
     Detach(*state);
     state->registered = false;
     SwapRemove(_colliders, state);
@@ -409,7 +450,8 @@ void PhysicsWorld::UnregisterCollider(Collider& collider) {
 
 void PhysicsWorld::ReleaseCollider(Collider& collider) {
     UnregisterCollider(collider);
-    if (!Access::State(collider)) return;
+    if (!Access::State(collider))
+        return;
     EraseState(_colliderStates, Access::State(collider));
 }
 
@@ -420,7 +462,8 @@ void PhysicsWorld::Attach(ColliderState& state, BodyState* owner) {
     state.trigger = collider.IsTrigger();
     state.chainHash = ChainHash(t);
     state.seenVersion = t.WorldVersion();
-    if (owner) owner->attached.push_back(&state);
+    if (owner)
+        owner->attached.push_back(&state);
     if (!state.shape) {
         state.role = ColliderRole::None;
         return;
@@ -447,7 +490,8 @@ void PhysicsWorld::Attach(ColliderState& state, BodyState* owner) {
     btCollisionObject& object = *state.object;
     object.setCollisionShape(state.shape.get());
     int flags = owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (state.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (state.trigger)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     object.setCollisionFlags(flags);
     btTransform pose = ColliderWorld(state);
     object.setWorldTransform(pose);
@@ -490,7 +534,8 @@ void PhysicsWorld::Detach(ColliderState& state) {
 void PhysicsWorld::Reattach(ColliderState& state) {
     BodyState* owner = FindOwner(*state.component);
     Transform& t = state.component->GetTransform();
-    if (owner == state.body && state.component->IsTrigger() == state.trigger && state.role != ColliderRole::None) {
+    if (owner == state.body && state.component->IsTrigger() == state.trigger &&
+        state.role != ColliderRole::None) {
         state.chainHash = ChainHash(t);
         SyncCollider(state);
         return;
@@ -504,7 +549,8 @@ void PhysicsWorld::ReattachSubtree(Rigidbody& rb) {
     rb.GetGameObject().GetComponentsInChildren<Collider>(_scratchColliders);
     for (size_t i = 0; i < _scratchColliders.size(); ++i) {
         ColliderState* state = Access::State(*_scratchColliders[i]);
-        if (state && state->registered) Reattach(*state);
+        if (state && state->registered)
+            Reattach(*state);
     }
 }
 
@@ -527,7 +573,8 @@ void PhysicsWorld::SyncCollider(ColliderState& state) {
         if (scaled || !SamePose(local, state.local)) {
             state.local = local;
             state.body->compound->updateChildTransform(state.childIndex, local, true);
-            if (scaled) UpdateBodyMass(*state.body);
+            if (scaled)
+                UpdateBodyMass(*state.body);
             if (state.body->body->isInWorld()) {
                 state.body->body->activate(true);
                 _world->updateSingleAabb(state.body->body.get());
@@ -549,10 +596,12 @@ void PhysicsWorld::RebuildShape(ColliderState& state) {
 
 void PhysicsWorld::ColliderChanged(Collider& collider, bool rebuild) {
     ColliderState* state = Access::State(collider);
-    if (!state) return;
+    if (!state)
+        return;
     if (!state->registered) {
-        if (rebuild) state->shape.reset();  // rebuilt when it comes back
-        state->appliedScale = Vector3(0);   // resized when it comes back
+        if (rebuild)
+            state->shape.reset();          // rebuilt when it comes back
+        state->appliedScale = Vector3(0);  // resized when it comes back
         return;
     }
     if (rebuild || !SizeShape(*state, collider.GetTransform().LossyScale())) {
@@ -582,7 +631,8 @@ void PhysicsWorld::ColliderChanged(Collider& collider, bool rebuild) {
 
 void PhysicsWorld::MaterialChanged(Collider& collider) {
     ColliderState* state = Access::State(collider);
-    if (!state) return;
+    if (!state)
+        return;
     if (state->role == ColliderRole::Own) {
         state->object->setFriction(collider.Friction());
         state->object->setRestitution(collider.Bounciness());
@@ -591,14 +641,20 @@ void PhysicsWorld::MaterialChanged(Collider& collider) {
     }
 }
 
-void PhysicsWorld::FlushExitsOf(Collider& collider) { _contacts.FlushPendingFor(collider); }
+void PhysicsWorld::FlushExitsOf(Collider& collider) {
+    _contacts.FlushPendingFor(collider);
+}
 
 ColliderState* PhysicsWorld::Resolve(const btCollisionObject* object, int childIndex) const {
-    if (!object) return nullptr;
-    if (object->getUserIndex() == KIND_COLLIDER) return static_cast<ColliderState*>(object->getUserPointer());
-    if (object->getUserIndex() != KIND_BODY) return nullptr;
+    if (!object)
+        return nullptr;
+    if (object->getUserIndex() == KIND_COLLIDER)
+        return static_cast<ColliderState*>(object->getUserPointer());
+    if (object->getUserIndex() != KIND_BODY)
+        return nullptr;
     auto* body = static_cast<BodyState*>(object->getUserPointer());
-    if (body->children.empty()) return nullptr;
+    if (body->children.empty())
+        return nullptr;
     if (childIndex >= 0 && static_cast<size_t>(childIndex) < body->children.size()) {
         return body->children[static_cast<size_t>(childIndex)];
     }
@@ -606,29 +662,38 @@ ColliderState* PhysicsWorld::Resolve(const btCollisionObject* object, int childI
 }
 
 bool PhysicsWorld::ShouldCollide(const ColliderState& a, const ColliderState& b) const {
-    if (a.body && a.body == b.body) return false;
-    if (!_layers.Collides(a.component->GetGameObject().Layer(), b.component->GetGameObject().Layer())) return false;
-    if (a.trigger || b.trigger) return a.body || b.body;
+    if (a.body && a.body == b.body)
+        return false;
+    if (!_layers.Collides(a.component->GetGameObject().Layer(), b.component->GetGameObject().Layer()))
+        return false;
+    if (a.trigger || b.trigger)
+        return a.body || b.body;
     return IsDynamic(a.body) || IsDynamic(b.body);
 }
 
 bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
     Side sa = SideOf(a);
     Side sb = SideOf(b);
-    if (!sa.ours || !sb.ours) return true;
-    if (sa.collider && sb.collider) return ShouldCollide(*sa.collider, *sb.collider);
-    if (sa.body && sa.body == sb.body) return false;
+    if (!sa.ours || !sb.ours)
+        return true;
+    if (sa.collider && sb.collider)
+        return ShouldCollide(*sa.collider, *sb.collider);
+    if (sa.body && sa.body == sb.body)
+        return false;
     // A compound body's children are solid; the layers of each child pair are checked by Bullet's
     // compound callbacks.
-    if ((sa.collider && sa.collider->trigger) || (sb.collider && sb.collider->trigger)) return true;
+    if ((sa.collider && sa.collider->trigger) || (sb.collider && sb.collider->trigger))
+        return true;
     return IsDynamic(sa.body) || IsDynamic(sb.body);
 }
 
 bool PhysicsWorld::BroadphaseAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
     Side sa = SideOf(a);
     Side sb = SideOf(b);
-    if (!sa.ours || !sb.ours) return true;
-    if (!sa.body && !sb.body) return false;  // two static colliders never meet
+    if (!sa.ours || !sb.ours)
+        return true;
+    if (!sa.body && !sb.body)
+        return false;  // two static colliders never meet
     return !(sa.body && sa.body == sb.body);
 }
 
@@ -636,11 +701,14 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
     _world->setGravity(ToBt(gravity));
     // Bullet updates only awake bodies; sleeping ones get it here.
     for (BodyState* state : _bodies) {
-        if (state->component->UseGravity()) state->body->setGravity(ToBt(gravity));
+        if (state->component->UseGravity())
+            state->body->setGravity(ToBt(gravity));
     }
 }
 
-Vector3 PhysicsWorld::Gravity() const { return FromBt(_world->getGravity()); }
+Vector3 PhysicsWorld::Gravity() const {
+    return FromBt(_world->getGravity());
+}
 
 // ---- joints ----
 
@@ -652,7 +720,8 @@ void PhysicsWorld::RegisterJoint(Joint& joint) {
         link = state.get();
         _jointStates.push_back(std::move(state));
     }
-    if (link->registered) return;
+    if (link->registered)
+        return;
     link->registered = true;
     link->dirty = true;
     link->listIndex = _joints.size();
@@ -661,7 +730,8 @@ void PhysicsWorld::RegisterJoint(Joint& joint) {
 
 void PhysicsWorld::UnregisterJoint(Joint& joint) {
     JointState* state = Access::State(joint);
-    if (!state || !state->registered) return;
+    if (!state || !state->registered)
+        return;
     DestroyConstraint(*state);
     state->registered = false;
     state->bodyA = nullptr;
@@ -671,13 +741,15 @@ void PhysicsWorld::UnregisterJoint(Joint& joint) {
 
 void PhysicsWorld::ReleaseJoint(Joint& joint) {
     UnregisterJoint(joint);
-    if (!Access::State(joint)) return;
+    if (!Access::State(joint))
+        return;
     EraseState(_jointStates, Access::State(joint));
 }
 
 void PhysicsWorld::JointChanged(Joint& joint, bool rebuild) {
     JointState* state = Access::State(joint);
-    if (!state) return;
+    if (!state)
+        return;
     if (rebuild || !state->constraint) {
         state->dirty = true;
         return;
@@ -691,7 +763,8 @@ void PhysicsWorld::JointChanged(Joint& joint, bool rebuild) {
 }
 
 void PhysicsWorld::DestroyConstraint(JointState& joint) {
-    if (!joint.constraint) return;
+    if (!joint.constraint)
+        return;
     _world->removeConstraint(joint.constraint.get());
     joint.constraint.reset();
 }
@@ -699,9 +772,11 @@ void PhysicsWorld::DestroyConstraint(JointState& joint) {
 void PhysicsWorld::UpdateJoints(float dt) {
     for (JointState* state : _joints) {
         Joint& joint = *state->component;
-        if (joint.IsBroken()) continue;
+        if (joint.IsBroken())
+            continue;
         Rigidbody* own = joint.GetComponent<Rigidbody>();
-        BodyState* a = own && Access::State(*own) && Access::State(*own)->registered ? Access::State(*own) : nullptr;
+        BodyState* a =
+            own && Access::State(*own) && Access::State(*own)->registered ? Access::State(*own) : nullptr;
         Rigidbody* connected = joint.ConnectedBody();
         bool toWorld = connected == nullptr;  // none, or its object is gone: held by the world
         BodyState* b = nullptr;
@@ -711,13 +786,15 @@ void PhysicsWorld::UpdateJoints(float dt) {
         bool usable = a && (toWorld || (b && b != a));
         bool same = state->bodyA == a && state->bodyB == b && state->connectedToWorld == toWorld &&
                     (state->constraint != nullptr) == usable;
-        if (!state->dirty && same) continue;
+        if (!state->dirty && same)
+            continue;
         DestroyConstraint(*state);
         state->bodyA = a;
         state->bodyB = b;
         state->connectedToWorld = toWorld;
         state->dirty = false;
-        if (usable) BuildConstraint(*state, a, b, toWorld, dt);
+        if (usable)
+            BuildConstraint(*state, a, b, toWorld, dt);
     }
 }
 
@@ -732,7 +809,8 @@ void PhysicsWorld::BuildConstraint(JointState& state, BodyState* a, BodyState* b
         const Transform& t = joint.GetTransform();
         btVector3 anchor = worldA.inverse() * ToBt(t.TransformPoint(character->Anchor()));
         btVector3 x = ToBt(Math::Normalized(character->Axis()));
-        if (x.fuzzyZero()) x.setValue(1, 0, 0);
+        if (x.fuzzyZero())
+            x.setValue(1, 0, 0);
         btVector3 y = ToBt(character->SwingAxis());
         y = y - x * x.dot(y);
         if (y.fuzzyZero()) {
@@ -756,12 +834,14 @@ void PhysicsWorld::BuildConstraint(JointState& state, BodyState* a, BodyState* b
     state.constraint.reset(constraint);
     _world->addConstraint(constraint, !Access::EnableCollision(joint));
     bodyA.activate(true);
-    if (!toWorld) bodyB.activate(true);
+    if (!toWorld)
+        bodyB.activate(true);
 }
 
 void PhysicsWorld::CheckBrokenJoints() {
     for (JointState* state : _joints) {
-        if (!state->constraint || state->constraint->isEnabled()) continue;
+        if (!state->constraint || state->constraint->isEnabled())
+            continue;
         DestroyConstraint(*state);
         Access::MarkBroken(*state->component);
         Destroy(state->component);

@@ -99,9 +99,9 @@ private:
     PairFilter _filter;
     ContactTracker _contacts;
 
-    std::vector<BodyState*> _bodies;        // registered
-    std::vector<ColliderState*> _colliders;  // registered
-    std::vector<JointState*> _joints;        // registered
+    std::vector<BodyState*> _bodies;                      // registered
+    std::vector<ColliderState*> _colliders;               // registered
+    std::vector<JointState*> _joints;                     // registered
     std::vector<std::unique_ptr<BodyState>> _bodyStates;  // every live component's state
     std::vector<std::unique_ptr<ColliderState>> _colliderStates;
     std::vector<std::unique_ptr<JointState>> _jointStates;

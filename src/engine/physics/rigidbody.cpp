@@ -30,7 +30,8 @@ btRigidBody* LiveBody(const Rigidbody& rb, BodyState* state) {
 }
 
 void Reapply(Rigidbody& rb) {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->ApplyBodySettings(rb);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->ApplyBodySettings(rb);
 }
 
 }  // namespace
@@ -38,31 +39,37 @@ void Reapply(Rigidbody& rb) {
 Rigidbody::Rigidbody() = default;
 
 Rigidbody::~Rigidbody() {
-    if (PhysicsWorld* world = PhysicsWorld::Current(); world && _state) world->ReleaseBody(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current(); world && _state)
+        world->ReleaseBody(*this);
 }
 
 void Rigidbody::OnEnable() {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->RegisterBody(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->RegisterBody(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->UnregisterBody(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->UnregisterBody(*this);
 }
 
 void Rigidbody::SetMass(float mass) {
-    if (_mass == mass) return;
+    if (_mass == mass)
+        return;
     _mass = mass;
     Reapply(*this);
 }
 
 void Rigidbody::SetUseGravity(bool useGravity) {
-    if (_useGravity == useGravity) return;
+    if (_useGravity == useGravity)
+        return;
     _useGravity = useGravity;
     Reapply(*this);
 }
 
 void Rigidbody::SetIsKinematic(bool kinematic) {
-    if (_isKinematic == kinematic) return;
+    if (_isKinematic == kinematic)
+        return;
     if (btRigidBody* body = LiveBody(*this, _state); body && kinematic) {
         _velocity = FromBt(body->getLinearVelocity());
         _angularVelocity = FromBt(body->getAngularVelocity());
@@ -72,52 +79,60 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
 }
 
 void Rigidbody::SetDrag(float drag) {
-    if (_drag == drag) return;
+    if (_drag == drag)
+        return;
     _drag = drag;
     Reapply(*this);
 }
 
 void Rigidbody::SetAngularDrag(float drag) {
-    if (_angularDrag == drag) return;
+    if (_angularDrag == drag)
+        return;
     _angularDrag = drag;
     Reapply(*this);
 }
 
 void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
-    if (_constraints == constraints) return;
+    if (_constraints == constraints)
+        return;
     _constraints = constraints;
     Reapply(*this);
 }
 
 Vector3 Rigidbody::Velocity() const {
-    if (btRigidBody* body = LiveBody(*this, _state)) return FromBt(body->getLinearVelocity());
+    if (btRigidBody* body = LiveBody(*this, _state))
+        return FromBt(body->getLinearVelocity());
     return _velocity;
 }
 
 void Rigidbody::SetVelocity(const Vector3& velocity) {
     _velocity = velocity;
     btRigidBody* body = LiveBody(*this, _state);
-    if (!body || _isKinematic) return;
+    if (!body || _isKinematic)
+        return;
     body->setLinearVelocity(ToBt(velocity) * body->getLinearFactor());
     body->activate(true);
 }
 
 Vector3 Rigidbody::AngularVelocity() const {
-    if (btRigidBody* body = LiveBody(*this, _state)) return FromBt(body->getAngularVelocity());
+    if (btRigidBody* body = LiveBody(*this, _state))
+        return FromBt(body->getAngularVelocity());
     return _angularVelocity;
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& angularVelocity) {
     _angularVelocity = angularVelocity;
     btRigidBody* body = LiveBody(*this, _state);
-    if (!body || _isKinematic) return;
+    if (!body || _isKinematic)
+        return;
     body->setAngularVelocity(ToBt(angularVelocity) * body->getAngularFactor());
     body->activate(true);
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     btRigidBody* body = LiveBody(*this, _state);
-    if (!body || _isKinematic) return;
+    if (!body || _isKinematic)
+        return;
     btVector3 f = ToBt(force);
     switch (mode) {
         case ForceMode::Force:
@@ -138,7 +153,8 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     btRigidBody* body = LiveBody(*this, _state);
-    if (!body || _isKinematic) return;
+    if (!body || _isKinematic)
+        return;
     btVector3 t = ToBt(torque);
     switch (mode) {
         case ForceMode::Force:
@@ -158,12 +174,14 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
 }
 
 Vector3 Rigidbody::Position() const {
-    if (btRigidBody* body = LiveBody(*this, _state)) return FromBt(body->getWorldTransform().getOrigin());
+    if (btRigidBody* body = LiveBody(*this, _state))
+        return FromBt(body->getWorldTransform().getOrigin());
     return GetTransform().Position();
 }
 
 Quaternion Rigidbody::Rotation() const {
-    if (btRigidBody* body = LiveBody(*this, _state)) return FromBt(body->getWorldTransform().getRotation());
+    if (btRigidBody* body = LiveBody(*this, _state))
+        return FromBt(body->getWorldTransform().getRotation());
     return GetTransform().Rotation();
 }
 
@@ -173,5 +191,6 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
-    if (btRigidBody* body = LiveBody(*this, _state)) body->activate(true);
+    if (btRigidBody* body = LiveBody(*this, _state))
+        body->activate(true);
 }

@@ -7,7 +7,8 @@ void SphereCollider::Reflect(Reflector<SphereCollider>& r) {
 }
 
 void SphereCollider::SetRadius(float radius) {
-    if (_radius == radius) return;
+    if (_radius == radius)
+        return;
     _radius = radius;
     ShapeChanged();
 }

@@ -1,0 +1,241 @@
+// Rigid bodies on the real Bullet world: landing, driven velocity, locks, forces, kinematic bodies,
+// moves by code, and a body removed and added again at run time.
+
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+
+namespace {
+
+TEST_F(PhysicsTest, ABodyLandsOnTheFloorWithOneCollisionEnter) {
+    GameObject* floor = Floor();
+    floor->SetLayer(7);
+    floor->SetTag("Ground");
+    GameObject* box = BodyBox("Box", {0, 2, 0});
+    ContactProbe* boxProbe = Probe(box);
+    ContactProbe* floorProbe = Probe(floor);
+
+    Steps(150);
+
+    EXPECT_NEAR(box->GetTransform().Position().y, 0.5f, 0.05f);
+    ASSERT_EQ(boxProbe->log, std::vector<std::string>{"CollisionEnter:Floor"});
+    ASSERT_EQ(floorProbe->log, std::vector<std::string>{"CollisionEnter:Box"});
+
+    const Collision& seenByBox = boxProbe->collisions[0];
+    EXPECT_EQ(seenByBox.gameObject, floor);
+    EXPECT_EQ(seenByBox.gameObject->Layer(), 7);
+    EXPECT_TRUE(seenByBox.gameObject->CompareTag("Ground"));
+    EXPECT_EQ(seenByBox.rigidbody, nullptr);
+    ASSERT_GE(seenByBox.contactCount, 1);
+    EXPECT_NEAR(seenByBox.GetContact(0).point.y, 0.0f, 0.06f);
+    EXPECT_GT(seenByBox.GetContact(0).normal.y, 0.9f);  // from the floor toward the box
+    EXPECT_GT(seenByBox.relativeVelocity.y, 5.0f);      // seen from the box, the floor comes up at 5.5 m/s
+
+    const Collision& seenByFloor = floorProbe->collisions[0];
+    EXPECT_EQ(seenByFloor.rigidbody, Body(box));
+    ASSERT_GE(seenByFloor.contactCount, 1);
+    EXPECT_LT(seenByFloor.GetContact(0).normal.y, -0.9f);
+}
+
+TEST_F(PhysicsTest, AVelocitySetEveryStepIsKept) {
+    GameObject* box = BodyBox("Box", {0, 5, 0});
+    Body(box)->SetUseGravity(false);
+    auto* driver = box->AddComponent<VelocityDriver>();
+    driver->velocity = {3, 0, -1};
+    Steps(1);  // Start runs, then the first step
+    Vector3 start = box->GetTransform().Position();
+
+    Steps(50);
+
+    Vector3 moved = box->GetTransform().Position() - start;
+    EXPECT_NEAR(moved.x, 3.0f * 50 * 0.02f, 1e-3f);
+    EXPECT_NEAR(moved.z, -1.0f * 50 * 0.02f, 1e-3f);
+    EXPECT_NEAR(moved.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(Body(box)->Velocity().x, 3.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, GravityAddsToASetVelocityWithinTheStep) {
+    GameObject* box = BodyBox("Box", {0, 50, 0});
+    Steps(1);
+    Body(box)->SetVelocity({0, 0, 0});
+    Steps(1);
+    EXPECT_NEAR(Body(box)->Velocity().y, Physics::Gravity().y * 0.02f, 1e-4f);
+}
+
+struct LockCase {
+    const char* name;
+    RigidbodyConstraints locks;
+    bool expectTurned;
+};
+
+class RotationLockTest : public PhysicsTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(RotationLockTest, ABoxOnASlopeTurnsOnlyWhenFree) {
+    // A slope tilted 30 degrees about z; a box dropped on it tips unless its rotation is locked.
+    GameObject* slope = StaticBox("Slope", {0, 0, 0}, {10, 1, 10});
+    slope->GetTransform().SetEulerAngles({0, 0, 30});
+    GameObject* box = BodyBox("Box", {0, 3, 0});
+    Body(box)->SetConstraints(GetParam().locks);
+
+    Steps(60);
+
+    float turned = Math::Angle(box->GetTransform().Rotation(), Math::IDENTITY);
+    if (GetParam().expectTurned) {
+        EXPECT_GT(turned, 5.0f);
+    } else {
+        EXPECT_LT(turned, 0.05f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, RotationLockTest,
+                         ::testing::Values(LockCase{"Free", RigidbodyConstraints::None, true},
+                                           LockCase{"AllLocked", RigidbodyConstraints::FreezeRotation, false},
+                                           LockCase{"ZLocked", RigidbodyConstraints::FreezeRotationZ, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ALockedAxisKeepsNoSpinWhileTheOthersTurn) {
+    GameObject* box = BodyBox("Box", {0, 5, 0});
+    Rigidbody* rb = Body(box);
+    rb->SetUseGravity(false);
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotationY);
+    Steps(1);
+    rb->AddTorque({5, 5, 5}, ForceMode::VelocityChange);
+    Steps(5);
+    EXPECT_EQ(rb->AngularVelocity().y, 0.0f);
+    EXPECT_GT(std::fabs(rb->AngularVelocity().x), 1.0f);
+}
+
+TEST_F(PhysicsTest, PositionLocksHoldABodyInPlaceAgainstGravity) {
+    GameObject* box = BodyBox("Box", {0, 5, 0});
+    Body(box)->SetConstraints(RigidbodyConstraints::FreezeAll);
+    Steps(30);
+    EXPECT_NEAR(box->GetTransform().Position().y, 5.0f, 1e-5f);
+}
+
+struct ForceCase {
+    const char* name;
+    ForceMode mode;
+    float expectedSpeed;  // for a push of 8 along x on a 4 kg body, one 0.02 s step
+};
+
+class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(ForceModeTest, APushChangesTheVelocityOnceAndOnlyOnce) {
+    GameObject* box = BodyBox("Box", {0, 5, 0}, {1, 1, 1}, 4);
+    Rigidbody* rb = Body(box);
+    rb->SetUseGravity(false);
+    Steps(1);
+    rb->AddForce({8, 0, 0}, GetParam().mode);
+    Steps(1);
+    EXPECT_NEAR(rb->Velocity().x, GetParam().expectedSpeed, 1e-5f);
+    Steps(3);
+    EXPECT_NEAR(rb->Velocity().x, GetParam().expectedSpeed, 1e-5f);  // the force did not linger
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
+                         ::testing::Values(ForceCase{"Force", ForceMode::Force, 8.0f / 4.0f * 0.02f},
+                                           ForceCase{"Acceleration", ForceMode::Acceleration, 8.0f * 0.02f},
+                                           ForceCase{"Impulse", ForceMode::Impulse, 8.0f / 4.0f},
+                                           ForceCase{"VelocityChange", ForceMode::VelocityChange, 8.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, KinematicBodiesIgnoreStaticGeometryAndPushDynamicOnes) {
+    Floor();
+    StaticBox("Wall", {3, 1, 0});
+    GameObject* pusher = BodyBox("Pusher", {0, 1, 0});
+    Body(pusher)->SetIsKinematic(true);
+    GameObject* crate = BodyBox("Crate", {1.6f, 0.5f, 0});
+    ContactProbe* pusherProbe = Probe(pusher);
+    ContactProbe* crateProbe = Probe(crate);
+    Steps(20);
+    crateProbe->log.clear();
+
+    // Move the kinematic box by code through the crate's place and on through the wall.
+    for (int i = 0; i < 60; ++i) {
+        pusher->GetTransform().SetPosition({0.05f * static_cast<float>(i), 1, 0});
+        Steps(1);
+    }
+
+    EXPECT_GT(crate->GetTransform().Position().x, 1.7f);  // pushed along +x
+    EXPECT_EQ(crateProbe->Count("CollisionEnter:Pusher"), 1);
+    EXPECT_EQ(pusherProbe->Count("CollisionEnter:Wall"), 0);
+    EXPECT_EQ(pusherProbe->Count("CollisionEnter:Floor"), 0);
+    EXPECT_EQ(pusherProbe->Count("CollisionEnter:Crate"), 1);
+}
+
+TEST_F(PhysicsTest, ATransformMovedByCodeTeleportsItsBodyBeforeTheNextStep) {
+    GameObject* box = BodyBox("Box", {0, 5, 0});
+    Body(box)->SetUseGravity(false);
+    Steps(2);
+    box->GetTransform().SetPosition({10, 3, -2});
+    Steps(1);
+    EXPECT_NEAR(Math::Distance(Body(box)->Position(), {10, 3, -2}), 0.0f, 1e-4f);
+    EXPECT_NEAR(Math::Distance(box->GetTransform().Position(), {10, 3, -2}), 0.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, AStaticColliderMovedByCodeFollows) {
+    GameObject* wall = StaticBox("Wall", {5, 0, 0});
+    Steps(1);
+    wall->GetTransform().SetPosition({0, 0, 8});
+    Steps(1);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 20));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 20));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ARemovedBodyLetsItsColliderRideTheParentBodyAndANewOneStartsFresh) {
+    Floor();
+    GameObject* carrier = BodyBox("Carrier", {0, 3, 0});
+    Body(carrier)->SetIsKinematic(true);
+    GameObject* item = BodyBox("Item", {0, 0.5f, 2});
+    Body(item)->SetMass(100);
+    Body(item)->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    Steps(10);
+
+    // Grab: the item becomes a child of the carrier and loses its own body.
+    item->GetTransform().SetParent(&carrier->GetTransform());
+    Destroy(Body(item));
+    Steps(1);
+    auto* itemCollider = item->GetComponent<BoxCollider>();
+    ASSERT_EQ(Body(item), nullptr);
+    EXPECT_EQ(itemCollider->AttachedRigidbody(), Body(carrier));
+    carrier->GetTransform().SetPosition({5, 3, 0});
+    Steps(5);
+    EXPECT_NEAR(Math::Distance(item->GetTransform().Position(), {5, 0.5f, 2}), 0.0f, 1e-4f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({5, 0.5f, 10}, {0, 0, -1}, hit, 20));
+    EXPECT_EQ(hit.collider, itemCollider);  // the collider moved with the carrier's body
+    EXPECT_EQ(hit.GetRigidbody(), Body(carrier));
+
+    // Let go: a new body with the default settings, back at the scene root; it falls and lands.
+    Rigidbody* fresh = item->AddComponent<Rigidbody>();
+    item->GetTransform().SetParent(nullptr);
+    EXPECT_EQ(fresh->Mass(), 1.0f);
+    EXPECT_TRUE(fresh->UseGravity());
+    EXPECT_FALSE(fresh->IsKinematic());
+    EXPECT_EQ(fresh->Constraints(), RigidbodyConstraints::None);
+    EXPECT_EQ(itemCollider->AttachedRigidbody(), fresh);
+    ContactProbe* probe = Probe(item);
+    item->GetTransform().SetPosition({5, 2, 2});
+    Steps(80);
+    EXPECT_NEAR(item->GetTransform().Position().y, 0.5f, 0.05f);
+    EXPECT_EQ(probe->Count("CollisionEnter:Floor"), 1);
+}
+
+TEST_F(PhysicsTest, ADeactivatedBodyLeavesTheWorldAndComesBackWithItsVelocity) {
+    GameObject* box = BodyBox("Box", {0, 5, 0});
+    Rigidbody* rb = Body(box);
+    rb->SetUseGravity(false);
+    rb->SetVelocity({1, 0, 0});
+    Steps(5);
+    box->SetActive(false);
+    Vector3 parked = box->GetTransform().Position();
+    Steps(10);
+    EXPECT_EQ(box->GetTransform().Position(), parked);
+    box->SetActive(true);
+    Steps(10);
+    EXPECT_NEAR(box->GetTransform().Position().x - parked.x, 10 * 0.02f, 1e-4f);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The layer collision matrix: set at run time and read from a project file, and what a broken
+// project file does.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log_capture.h"
+#include "physics_fixture.h"
+
+namespace {
+
+struct MatrixCase {
+    const char* name;
+    int boxLayer;
+    int floorLayer;
+    bool ignore;
+};
+
+class CollisionMatrixTest : public PhysicsTest, public ::testing::WithParamInterface<MatrixCase> {};
+
+TEST_P(CollisionMatrixTest, ABoxFallsThroughAFloorOfALayerItIgnores) {
+    const MatrixCase& c = GetParam();
+    Physics::IgnoreLayerCollision(c.boxLayer, c.floorLayer, c.ignore);
+    EXPECT_EQ(Physics::GetIgnoreLayerCollision(c.floorLayer, c.boxLayer), c.ignore);
+    Floor()->SetLayer(c.floorLayer);
+    GameObject* box = BodyBox("Box", {0, 1, 0});
+    box->SetLayer(c.boxLayer);
+    ContactProbe* probe = Probe(box);
+    GameObject* zone = TriggerBox("Zone", {0, -3, 0}, {4, 1, 4});  // below the floor
+    zone->SetLayer(c.floorLayer);
+
+    Steps(60);
+
+    if (c.ignore) {
+        EXPECT_LT(box->GetTransform().Position().y, -3.0f);
+        EXPECT_TRUE(probe->log.empty());  // neither the floor nor the zone of that layer
+    } else {
+        EXPECT_NEAR(box->GetTransform().Position().y, 0.5f, 0.05f);
+        EXPECT_EQ(probe->log, std::vector<std::string>{"CollisionEnter:Floor"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, CollisionMatrixTest,
+                         ::testing::Values(MatrixCase{"Ignored", 10, 7, true},
+                                           MatrixCase{"Kept", 10, 7, false},
+                                           MatrixCase{"SameLayerIgnored", 12, 12, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ALayerChangedWhileTouchingEndsTheContact) {
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {4, 4, 4});
+    GameObject* box = BodyBox("Box", {0, 0, 0});
+    Body(box)->SetUseGravity(false);
+    Physics::IgnoreLayerCollision(0, 5);
+    ContactProbe* probe = Probe(zone);
+    Steps(3);
+    box->SetLayer(5);
+    Steps(3);
+    EXPECT_EQ(probe->WithoutStays(), (std::vector<std::string>{"TriggerEnter:Box", "TriggerExit:Box"}));
+}
+
+class ProjectFileTest : public PhysicsTest {
+protected:
+    ProjectFileTest() { config.assetsDir = FixturesDir() / "fixtures" / "physics" / "assets"; }
+};
+
+TEST_F(ProjectFileTest, TheProjectFileNamesLayersSetsGravityAndTheMatrix) {
+    EXPECT_EQ(Physics::NameToLayer("GHOST"), 8);
+    EXPECT_EQ(Physics::LayerName(9), "WALL");
+    EXPECT_EQ(Physics::NameToLayer("NOPE"), -1);
+    EXPECT_EQ(Physics::Gravity(), Vector3(0, -20, 0));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 9));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 8));
+
+    StaticBox("Wall", {0, 0, 0}, {10, 1, 10})->SetLayer(9);
+    GameObject* ghost = BodyBox("Ghost", {0, 2, 0});
+    ghost->SetLayer(8);
+    Steps(30);
+    EXPECT_LT(ghost->GetTransform().Position().y, -1.0f);
+}
+
+class BrokenProjectFileTest : public PhysicsTest {
+protected:
+    BrokenProjectFileTest() { config.assetsDir = FixturesDir() / "fixtures" / "physics" / "broken"; }
+    void SetUp() override {
+        LogCapture::Clear();
+        PhysicsTest::SetUp();
+    }
+};
+
+TEST_F(BrokenProjectFileTest, ABrokenProjectFileIsReportedOnceAndTheDefaultsStay) {
+    EXPECT_EQ(LogCapture::Count("project.json: /physics/collisionMatrix/3: expected only '0' and '1'"), 1);
+    EXPECT_EQ(Physics::Gravity(), Vector3(0, -9.81f, 0));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 9));
+    GameObject* box = BodyBox("Box", {0, 1, 0});
+    Floor();
+    Steps(40);
+    EXPECT_NEAR(box->GetTransform().Position().y, 0.5f, 0.05f);
+}
+
+}  // namespace

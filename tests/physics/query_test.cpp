@@ -1,0 +1,224 @@
+// Scene queries on the real Bullet world: ray casts (first hit, all hits in order), layer masks,
+// triggers, box sweeps with an orientation, and sphere overlaps.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "physics_fixture.h"
+
+namespace {
+
+class QueryTest : public PhysicsTest {
+protected:
+    // Along +x from the origin: a box on layer 8 at 5, a trigger on layer 8 at 7, a dynamic body's
+    // box on layer 9 at 10, a box on layer 8 at 15.
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        StaticBox("Near", {5, 0, 0})->SetLayer(8);
+        TriggerBox("Zone", {7, 0, 0})->SetLayer(8);
+        GameObject* body = BodyBox("Body", {10, 0, 0});
+        Body(body)->SetUseGravity(false);
+        body->SetLayer(9);
+        StaticBox("Far", {15, 0, 0})->SetLayer(8);
+        Steps(1);
+    }
+
+    static std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
+        std::vector<std::string> names;
+        for (const RaycastHit& hit : hits)
+            names.push_back(hit.GetGameObject()->Name());
+        return names;
+    }
+
+    std::vector<RaycastHit> hits;
+};
+
+TEST_F(QueryTest, RaycastAllReturnsEveryColliderNearestFirst) {
+    Physics::RaycastAll({0, 0, 0}, {2, 0, 0}, hits, 100);
+    ASSERT_EQ(Names(hits), (std::vector<std::string>{"Near", "Zone", "Body", "Far"}));
+    EXPECT_NEAR(hits[0].distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hits[1].distance, 6.5f, 1e-3f);
+    EXPECT_NEAR(hits[2].distance, 9.5f, 1e-3f);
+    EXPECT_NEAR(hits[3].distance, 14.5f, 1e-3f);
+    EXPECT_NEAR(hits[2].point.x, 9.5f, 1e-3f);
+    EXPECT_NEAR(hits[2].normal.x, -1.0f, 1e-3f);
+    EXPECT_NE(hits[2].GetRigidbody(), nullptr);
+}
+
+struct MaskCase {
+    const char* name;
+    LayerMask mask;
+    QueryTriggers triggers;
+    float maxDistance;
+    std::vector<std::string> expected;
+};
+
+class RayMaskTest : public QueryTest, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(RayMaskTest, LayerMasksTriggersAndLengthChooseTheHits) {
+    const MaskCase& c = GetParam();
+    Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, hits, c.maxDistance, c.mask, c.triggers);
+    EXPECT_EQ(Names(hits), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, RayMaskTest,
+    ::testing::Values(
+        MaskCase{"Layer8", LayerMask::Layer(8), QueryTriggers::Collide, 100, {"Near", "Zone", "Far"}},
+        MaskCase{"Layer9", LayerMask::Layer(9), QueryTriggers::Collide, 100, {"Body"}},
+        MaskCase{"NoTriggers", LayerMask::All(), QueryTriggers::Ignore, 100, {"Near", "Body", "Far"}},
+        MaskCase{"Short", LayerMask::All(), QueryTriggers::Collide, 8, {"Near", "Zone"}},
+        MaskCase{"Nothing", LayerMask::Layer(3), QueryTriggers::Collide, 100, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QueryTest, RaycastReportsTheFirstAcceptedHitOrZerosWhenNone) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 100, LayerMask::Layer(9)));
+    EXPECT_EQ(hit.GetGameObject()->Name(), "Body");
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.GetGameObject()->Name(), "Near");
+
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {-1, 0, 0}, hit, 100));
+    EXPECT_EQ(hit.point, Math::ZERO);
+    EXPECT_EQ(hit.collider, nullptr);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, hit, 100));
+}
+
+TEST_F(PhysicsTest, ARayDownFindsAMeshFloorWithItsNormal) {
+    GameObject* level = NewObject("Level");
+    level->GetTransform().SetPosition({0, -1, 0});
+    level->AddComponent<MeshCollider>()->SetPlane({20, 20});
+    Steps(1);
+    std::vector<RaycastHit> hits;
+    Physics::RaycastAll({3, 0.1f, 2}, {0, -1, 0}, hits, 2);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0].point.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(hits[0].distance, 1.1f, 1e-4f);
+    EXPECT_NEAR(std::fabs(hits[0].normal.y), 1.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, ABoxSweepFollowsARotatedDirectionAndItsOrientation) {
+    // Targets along the diagonal (1, 0, 1) and one beside it.
+    StaticBox("OnLineNear", {4, 0, 4});
+    StaticBox("OnLineFar", {8, 0, 8});
+    StaticBox("Beside", {6, 0, 2});  // 2.8 units off the line
+    Steps(1);
+    Vector3 direction = Math::Normalized({1, 0, 1});
+    std::vector<RaycastHit> hits;
+
+    // A thin plank lying along the direction of travel misses what is beside the line.
+    Quaternion along = Math::LookRotation(direction);
+    Physics::BoxCastAll({0, 0, 0}, {0.1f, 0.1f, 2.5f}, direction, hits, along, 20);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].GetGameObject()->Name(), "OnLineNear");
+    EXPECT_EQ(hits[1].GetGameObject()->Name(), "OnLineFar");
+    EXPECT_LT(hits[0].distance, hits[1].distance);
+    // The plank's front end (2.5 ahead) meets the near box's corner about 5.66 − 0.71 − 2.5 along.
+    EXPECT_NEAR(hits[0].distance, 2.45f, 0.1f);
+
+    // The same plank turned across the direction sweeps a wide path and catches it.
+    Quaternion across = Math::LookRotation(Math::Normalized({1, 0, -1}));
+    Physics::BoxCastAll({0, 0, 0}, {0.1f, 0.1f, 2.5f}, direction, hits, across, 20);
+    std::vector<std::string> names;
+    for (const RaycastHit& hit : hits)
+        names.push_back(hit.GetGameObject()->Name());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Beside"), names.end());
+}
+
+TEST_F(PhysicsTest, ABoxSweepReportsWhatItStartsInAtDistanceZero) {
+    StaticBox("Around", {0, 0, 0}, {2, 2, 2});
+    StaticBox("Ahead", {0, 0, 5});
+    Steps(1);
+    std::vector<RaycastHit> hits;
+    Physics::BoxCastAll({0, 0, 0}, {0.25f, 0.25f, 0.25f}, {0, 0, 1}, hits, Math::IDENTITY, 10);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].GetGameObject()->Name(), "Around");
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    EXPECT_EQ(hits[0].point, Math::ZERO);
+    EXPECT_EQ(hits[1].GetGameObject()->Name(), "Ahead");
+    EXPECT_NEAR(hits[1].distance, 4.25f, 0.05f);
+}
+
+TEST_F(PhysicsTest, ASphereOverlapFindsEveryShapeItTouches) {
+    StaticBox("Box", {3, 0, 0})->SetLayer(8);  // nearest point 2.5 away
+    GameObject* ball = NewObject("Ball");
+    ball->GetTransform().SetPosition({0, 0, 4});  // nearest point 3.5 away
+    ball->AddComponent<SphereCollider>();
+    GameObject* pill = NewObject("Pill");
+    pill->GetTransform().SetPosition({0, 0, -3});  // lying along x: nearest point 2.5 away
+    pill->AddComponent<CapsuleCollider>()->SetDirection(0);
+    TriggerBox("Zone", {0, 3, 0});  // nearest point 2.5 away
+    GameObject* level = NewObject("Level");
+    level->GetTransform().SetPosition({0, -2, 0});
+    level->AddComponent<MeshCollider>()->SetPlane({50, 50});  // 2 below
+    GameObject* body = BodyBox("Body", {-2.9f, 0, 0});        // nearest point 2.4 away
+    Body(body)->SetUseGravity(false);
+    Steps(1);
+
+    std::vector<Collider*> found;
+    auto names = [&found] {
+        std::vector<std::string> out;
+        for (Collider* c : found)
+            out.push_back(c->GetGameObject().Name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    Physics::OverlapSphere({0, 0, 0}, 2.6f, found);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Body", "Box", "Level", "Pill", "Zone"}));
+    Physics::OverlapSphere({0, 0, 0}, 2.6f, found, LayerMask::All(), QueryTriggers::Ignore);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Body", "Box", "Level", "Pill"}));
+    Physics::OverlapSphere({0, 0, 0}, 2.6f, found, LayerMask::Layer(8));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Box"}));
+    Physics::OverlapSphere({0, 0, 0}, 1.9f, found);
+    EXPECT_TRUE(found.empty());
+}
+
+TEST_F(PhysicsTest, ClosestPointLiesOnTheSurfaceOrIsThePointItselfInside) {
+    GameObject* box = StaticBox("Box", {0, 0, 0}, {2, 2, 2});
+    box->GetTransform().SetEulerAngles({0, 45, 0});
+    Collider* collider = box->GetComponent<BoxCollider>();
+    Vector3 outside = collider->ClosestPoint({5, 0, 0});
+    EXPECT_NEAR(outside.x, std::sqrt(2.0f), 1e-4f);  // the box's corner points along +x
+    EXPECT_NEAR(outside.z, 0.0f, 1e-4f);
+    EXPECT_EQ(collider->ClosestPoint({0.2f, 0.3f, 0}), Vector3(0.2f, 0.3f, 0));
+
+    GameObject* pill = NewObject("Pill");
+    auto* capsule = pill->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.5f);
+    capsule->SetHeight(3);
+    EXPECT_NEAR(capsule->ClosestPoint({0, 10, 0}).y, 1.5f, 1e-4f);
+    EXPECT_NEAR(capsule->ClosestPoint({3, 0.2f, 0}).x, 0.5f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, WalkableCollidersGiveUpwardFloorTriangles) {
+    GameObject* ground = StaticBox("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    ground->GetComponent<BoxCollider>()->SetWalkable(true);
+    GameObject* ramp = NewObject("Ramp");
+    auto* mesh = ramp->AddComponent<MeshCollider>();
+    mesh->SetPlane({4, 4});
+    mesh->SetWalkable(true);
+    ramp->GetTransform().SetPosition({20, 0, 0});
+    StaticBox("Wall", {0, 2, 5});                                                   // not walkable
+    TriggerBox("Zone", {0, 1, 0})->GetComponent<BoxCollider>()->SetWalkable(true);  // triggers never are
+
+    std::vector<Vector3> triangles;
+    Physics::CollectWalkableTriangles(triangles);
+    ASSERT_EQ(triangles.size(), (12u + 2u) * 3u);
+    int up = 0;
+    for (size_t i = 0; i < triangles.size(); i += 3) {
+        Vector3 normal =
+            Math::Normalized(Math::Cross(triangles[i + 1] - triangles[i], triangles[i + 2] - triangles[i]));
+        Vector3 centre = (triangles[i] + triangles[i + 1] + triangles[i + 2]) / 3.0f;
+        if (normal.y > 0.99f)
+            ++up;
+        // Every triangle faces away from its own shape's middle.
+        Vector3 middle = centre.x > 10 ? Vector3(20, -1, 0) : Vector3(0, -0.5f, 0);
+        EXPECT_GT(Math::Dot(normal, centre - middle), 0.0f) << i / 3;
+    }
+    EXPECT_EQ(up, 2 + 2);  // the ground's top and the ramp
+}
+
+}  // namespace

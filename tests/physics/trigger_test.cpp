@@ -1,0 +1,224 @@
+// Trigger hooks: enter/stay/exit sequences, exits when a collider goes away, the kinematic rules,
+// switching trigger and solid at run time, and hooks that deactivate or destroy mid-dispatch.
+
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+TEST_F(PhysicsTest, ABodyCrossingATriggerGetsEnterStaysAndExit) {
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
+    GameObject* ball = NewObject("Ball");
+    ball->GetTransform().SetPosition({-3, 0, 0});
+    ball->AddComponent<SphereCollider>()->SetRadius(0.25f);
+    Rigidbody* rb = ball->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetVelocity({5, 0, 0});
+    ContactProbe* zoneProbe = Probe(zone);
+    ContactProbe* ballProbe = Probe(ball);
+
+    Steps(60);  // 6 units: in at x = -1.25, out at x = 1.25
+
+    EXPECT_EQ(zoneProbe->WithoutStays(), (Log{"TriggerEnter:Ball", "TriggerExit:Ball"}));
+    EXPECT_EQ(ballProbe->WithoutStays(), (Log{"TriggerEnter:Zone", "TriggerExit:Zone"}));
+    // 2.5 units inside at 0.1 units per step: the steps between enter and exit are stays.
+    EXPECT_NEAR(zoneProbe->Count("TriggerStay:Ball"), 24, 2);
+    EXPECT_EQ(zoneProbe->log.front(), "TriggerEnter:Ball");
+    EXPECT_EQ(zoneProbe->log.back(), "TriggerExit:Ball");
+    EXPECT_GT(ball->GetTransform().Position().x, 2.9f);  // a trigger does not stop anything
+}
+
+enum class Removal { DisableCollider, DeactivateObject, DestroyObject, DestroyCollider, DisableZone };
+
+struct RemovalCase {
+    const char* name;
+    Removal removal;
+};
+
+class TriggerRemovalTest : public PhysicsTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(TriggerRemovalTest, AColliderThatGoesAwayWhileInsideGetsItsExit) {
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {4, 4, 4});
+    GameObject* box = BodyBox("Box", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    Body(box)->SetUseGravity(false);
+    ContactProbe* zoneProbe = Probe(zone);
+    Steps(3);
+    ASSERT_EQ(zoneProbe->Count("TriggerEnter:Box"), 1);
+
+    switch (GetParam().removal) {
+        case Removal::DisableCollider:
+            box->GetComponent<BoxCollider>()->SetEnabled(false);
+            break;
+        case Removal::DeactivateObject:
+            box->SetActive(false);
+            break;
+        case Removal::DestroyObject:
+            Destroy(box);
+            break;
+        case Removal::DestroyCollider:
+            Destroy(box->GetComponent<BoxCollider>());
+            break;
+        case Removal::DisableZone:
+            zone->GetComponent<BoxCollider>()->SetEnabled(false);
+            zoneProbe = Probe(box);  // the box hears the exit of the zone that went away
+            break;
+    }
+    zoneProbe->log.clear();
+    Steps(5);
+
+    // A destroyed object still takes part in the step of its frame; its exit comes at the frame's end.
+    std::string expected =
+        GetParam().removal == Removal::DisableZone ? "TriggerExit:Zone" : "TriggerExit:Box";
+    EXPECT_EQ(zoneProbe->Count(expected), 1);
+    ASSERT_FALSE(zoneProbe->log.empty());
+    EXPECT_EQ(zoneProbe->log.back(), expected);
+    EXPECT_LE(zoneProbe->log.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, TriggerRemovalTest,
+                         ::testing::Values(RemovalCase{"DisableCollider", Removal::DisableCollider},
+                                           RemovalCase{"DeactivateObject", Removal::DeactivateObject},
+                                           RemovalCase{"DestroyObject", Removal::DestroyObject},
+                                           RemovalCase{"DestroyCollider", Removal::DestroyCollider},
+                                           RemovalCase{"DisableZone", Removal::DisableZone}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, AColliderEnabledAgainInsideATriggerEntersAgain) {
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {4, 4, 4});
+    GameObject* box = BodyBox("Box", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    Body(box)->SetUseGravity(false);
+    ContactProbe* zoneProbe = Probe(zone);
+    Steps(2);
+    box->SetActive(false);
+    Steps(2);
+    box->SetActive(true);
+    Steps(2);
+    EXPECT_EQ(zoneProbe->WithoutStays(), (Log{"TriggerEnter:Box", "TriggerExit:Box", "TriggerEnter:Box"}));
+}
+
+TEST_F(PhysicsTest, KinematicAgainstStaticGivesNothingButKinematicAgainstATriggerDoes) {
+    StaticBox("Block", {0, 0, 0}, {2, 2, 2});
+    GameObject* zone = TriggerBox("Zone", {0, 0, 6}, {2, 2, 2});
+    GameObject* mover = BodyBox("Mover", {0, 0, -4});
+    Body(mover)->SetIsKinematic(true);
+    ContactProbe* moverProbe = Probe(mover);
+    ContactProbe* zoneProbe = Probe(zone);
+
+    for (int i = 0; i <= 100; ++i) {  // through the block, then through the zone
+        mover->GetTransform().SetPosition({0, 0, -4 + 0.12f * static_cast<float>(i)});
+        Steps(1);
+    }
+
+    EXPECT_EQ(moverProbe->WithoutStays(), (Log{"TriggerEnter:Zone", "TriggerExit:Zone"}));
+    EXPECT_EQ(zoneProbe->WithoutStays(), (Log{"TriggerEnter:Mover", "TriggerExit:Mover"}));
+}
+
+TEST_F(PhysicsTest, TwoStaticCollidersNeverMeetEvenWhenOneIsATrigger) {
+    StaticBox("Block", {0, 0, 0}, {2, 2, 2});
+    GameObject* zone = TriggerBox("Zone", {0.5f, 0, 0}, {2, 2, 2});
+    ContactProbe* zoneProbe = Probe(zone);
+    Steps(5);
+    EXPECT_TRUE(zoneProbe->log.empty());
+}
+
+TEST_F(PhysicsTest, ASupportSwitchedToTriggerLetsTheBoxFallThroughAndBackToSolidHoldsIt) {
+    GameObject* shelf = StaticBox("Shelf", {0, 2, 0}, {4, 0.5f, 4});
+    Floor();
+    GameObject* box = BodyBox("Box", {0, 3, 0});
+    ContactProbe* probe = Probe(box);
+    Steps(40);
+    ASSERT_NEAR(box->GetTransform().Position().y, 2.75f, 0.05f);
+
+    shelf->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    Steps(60);
+    EXPECT_NEAR(box->GetTransform().Position().y, 0.5f, 0.05f);
+    EXPECT_EQ(probe->WithoutStays(), (Log{"CollisionEnter:Shelf", "TriggerEnter:Shelf", "TriggerExit:Shelf",
+                                          "CollisionEnter:Floor"}));
+
+    shelf->GetComponent<BoxCollider>()->SetIsTrigger(false);
+    shelf->GetTransform().SetPosition({0, 0.25f, 6});  // solid again, moved aside
+    box->GetTransform().SetPosition({0, 2, 6});
+    Steps(40);
+    EXPECT_NEAR(box->GetTransform().Position().y, 1.0f, 0.05f);  // resting on the shelf's top
+}
+
+TEST_F(PhysicsTest, HooksThatDeactivateAndDestroyMidDispatchAreSafe) {
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {6, 2, 2});
+    ContactProbe* zoneProbe = Probe(zone);
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* box = BodyBox("Box" + std::to_string(i), {-2.0f + 1.2f * static_cast<float>(i), 0, 0},
+                                  {0.5f, 0.5f, 0.5f});
+        Body(box)->SetUseGravity(false);
+        Probe(box);
+        boxes.push_back(box);
+    }
+    // The zone's first enter hook deactivates one box, destroys another and disables a third's
+    // collider, all while the same dispatch still holds their events.
+    zoneProbe->deactivateOnEnter = boxes[1];
+    zoneProbe->destroyOnEnter = boxes[2];
+    zoneProbe->disableOnEnter = boxes[3]->GetComponent<BoxCollider>();
+    Ref<GameObject> destroyed(boxes[2]);
+
+    Steps(5);
+
+    EXPECT_FALSE(destroyed);
+    // Every enter the zone heard is matched by an exit, except the box that stays inside.
+    for (int i = 1; i < 4; ++i) {
+        std::string name = "Box" + std::to_string(i);
+        EXPECT_EQ(zoneProbe->Count("TriggerEnter:" + name), zoneProbe->Count("TriggerExit:" + name)) << name;
+        EXPECT_LE(zoneProbe->Count("TriggerEnter:" + name), 1) << name;
+    }
+    EXPECT_EQ(zoneProbe->Count("TriggerEnter:Box0"), 1);
+    EXPECT_EQ(zoneProbe->Count("TriggerExit:Box0"), 0);
+    EXPECT_GE(zoneProbe->Count("TriggerStay:Box0"), 3);
+    EXPECT_EQ(zoneProbe->Count("TriggerStay:Box1") + zoneProbe->Count("TriggerStay:Box3"), 0);
+}
+
+TEST_F(PhysicsTest, AChildColliderWithoutItsOwnBodyMovesWithTheParentBodyAndTellsItsObject) {
+    GameObject* floor = Floor();
+    GameObject* cart = BodyBox("Cart", {0, 3, 0});
+    Body(cart)->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    GameObject* foot = NewObject("Foot", &cart->GetTransform());
+    foot->GetTransform().SetLocalPosition({2, -1, 0});
+    auto* footCollider = foot->AddComponent<BoxCollider>();
+    ContactProbe* cartProbe = Probe(cart);
+    ContactProbe* footProbe = Probe(foot);
+    ContactProbe* floorProbe = Probe(floor);
+    EXPECT_EQ(footCollider->AttachedRigidbody(), Body(cart));
+
+    Steps(120);
+
+    // The foot reaches 1.5 below the cart's centre and carries it; the cart's own box stays clear.
+    EXPECT_NEAR(cart->GetTransform().Position().y, 1.5f, 0.05f);
+    EXPECT_EQ(footProbe->log, Log{"CollisionEnter:Floor"});
+    ASSERT_EQ(cartProbe->log, Log{"CollisionEnter:Floor"});
+    EXPECT_EQ(cartProbe->collisions[0].thisCollider, footCollider);
+    ASSERT_EQ(floorProbe->log, Log{"CollisionEnter:Foot"});
+    EXPECT_EQ(floorProbe->collisions[0].collider, footCollider);
+    EXPECT_EQ(floorProbe->collisions[0].rigidbody, Body(cart));
+}
+
+TEST_F(PhysicsTest, AChildTriggerOfABodyReportsToBothObjects) {
+    GameObject* cart = BodyBox("Cart", {-5, 0, 0});
+    Body(cart)->SetUseGravity(false);
+    Body(cart)->SetVelocity({5, 0, 0});
+    GameObject* sensor = NewObject("Sensor", &cart->GetTransform());
+    sensor->GetTransform().SetLocalPosition({0, 2, 0});
+    sensor->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    GameObject* zone = TriggerBox("Zone", {0, 2, 0}, {1, 1, 1});
+    ContactProbe* cartProbe = Probe(cart);
+    ContactProbe* sensorProbe = Probe(sensor);
+    ContactProbe* zoneProbe = Probe(zone);
+
+    Steps(100);
+
+    EXPECT_EQ(sensorProbe->WithoutStays(), (Log{"TriggerEnter:Zone", "TriggerExit:Zone"}));
+    EXPECT_EQ(cartProbe->WithoutStays(), (Log{"TriggerEnter:Zone", "TriggerExit:Zone"}));
+    EXPECT_EQ(zoneProbe->WithoutStays(), (Log{"TriggerEnter:Sensor", "TriggerExit:Sensor"}));
+}
+
+}  // namespace
