@@ -182,7 +182,9 @@ bool LoadSceneNow(const std::string& name, std::string& error) {
     }
     std::vector<GameObject*> roots;
     // The new scene is read first, so a bad file leaves the running scene as it was.
-    if (!SceneLoader::ReadScene(g_engine.config.assetsDir / "scenes" / (name + ".json"), roots, error))
+    std::filesystem::path folder =
+        g_engine.config.scenesDir.empty() ? g_engine.config.assetsDir / "scenes" : g_engine.config.scenesDir;
+    if (!SceneLoader::ReadScene(folder / (name + ".json"), roots, error))
         return false;
     std::vector<Ref<GameObject>> fresh(roots.begin(), roots.end());
     for (GameObject* root : roots)

@@ -66,6 +66,8 @@ enum class Display { None, Offscreen, Window };
 
 struct EngineConfig {
     std::filesystem::path assetsDir = "assets";
+    /// Where scenes are read from; empty means `assetsDir/scenes` (tests point it elsewhere).
+    std::filesystem::path scenesDir;
     Display display = Display::None;
     bool fullscreen = false;
     std::filesystem::path dataDir;  // empty: no settings file, no analytics file (tests)

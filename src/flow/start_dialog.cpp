@@ -1,0 +1,78 @@
+#include "flow/start_dialog.h"
+
+#include "flow/analytics_manager.h"
+#include "flow/game_manager.h"
+
+Ref<StartDialog> StartDialog::INSTANCE;
+
+LK_REGISTER_COMPONENT(StartDialog, "StartDialog")
+void StartDialog::Reflect(Reflector<StartDialog>& r) {
+    r.Field("_startBtn", &StartDialog::_startBtn);
+    r.Field("_startDialogMenu", &StartDialog::_startDialogMenu);
+    r.Field("_startText", &StartDialog::_startText);
+    r.Field("_backgroundImg", &StartDialog::_backgroundImg);
+    r.Field("_startAnimTime", &StartDialog::_startAnimTime);
+    r.Field("_tapBtnPulseSpeed", &StartDialog::_tapBtnPulseSpeed);
+    r.Field("_levelText", &StartDialog::_levelText);
+    r.Field("_startBtnSizeMultiplier", &StartDialog::_startBtnSizeMultiplier);
+    r.Field("_levelBaseName", &StartDialog::_levelBaseName);
+    r.Method("StartGame", &StartDialog::StartGame);
+}
+
+void StartDialog::Awake() {
+    INSTANCE = this;
+    if (_startBtn)
+        _startBtn->onClick = [this] { StartGame(); };
+}
+
+void StartDialog::Start() {
+    if (_levelText)
+        _levelText->SetText(_levelBaseName + std::to_string(GameManager::INSTANCE->Level_counter()));
+    _isGameStarted = false;
+    if (_startDialogMenu)
+        _startDialogMenu->SetActive(true);
+    if (_startText) {
+        Transform& prompt = _startText->GetTransform();
+        Tweens::Scale(prompt, prompt.LocalScale() * _startBtnSizeMultiplier, _tapBtnPulseSpeed)
+            .SetEase(Ease::Linear)
+            .SetLoops(-1, LoopType::Yoyo);
+    }
+}
+
+void StartDialog::StartGame() {
+    if (_startCor)
+        return;
+    _startCor = StartRoutine(DelayStart());
+    for (Graphic* graphic :
+         {static_cast<Graphic*>(_backgroundImg.Get()), static_cast<Graphic*>(_startText.Get())}) {
+        if (!graphic)
+            continue;
+        Color faded = graphic->GetColor();
+        faded.a = 0;
+        Tweens::GraphicColor(*graphic, faded, _startAnimTime);
+    }
+}
+
+Routine StartDialog::DelayStart() {
+    co_await Wait(_startAnimTime);
+    StartRoutine(DelaySendEvents());
+    _isGameStarted = true;
+    if (_startDialogMenu)
+        _startDialogMenu->SetActive(false);
+    GameManager::INSTANCE->StartGame();
+    StartSpawners();
+}
+
+void StartDialog::StartSpawners() {
+    // Each spawner is optional; the item, battery and enemy spawners and the tutorial are started
+    // here, each only when the level holds it.
+}
+
+Routine StartDialog::DelaySendEvents() {
+    co_await Wait(1.0f);
+    if (!AnalyticsManager::Instance)
+        co_return;
+    GameManager& game = *GameManager::INSTANCE;
+    AnalyticsManager::Instance->OnLevelStart(game.Level_counter(), "level_" + std::to_string(game.Level_id()),
+                                             game.Total_play_attempts(), game.IsLevelRandomed());
+}

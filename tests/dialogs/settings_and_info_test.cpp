@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "dialogs_fixture.h"
+#include "engine/core/world.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "ui/info_dialog.h"
+#include "ui/settings_dialog.h"
+
+namespace {
+
+class SettingsTest : public DialogsTest {
+protected:
+    Button& ButtonAt(const std::string& path) { return *Find(path)->GetComponent<Button>(); }
+    Vector3 Local(const std::string& path) { return Find(path)->GetTransform().LocalPosition(); }
+};
+
+TEST_F(SettingsTest, SwitchesStartOnAndAreStoredAsOneOrZero) {
+    Prefs::SetInt(SettingsDialog::SOUND_PREFS, 5);
+    LoadDialogs();
+    EXPECT_TRUE(SettingsDialog::INSTANCE->IsSound()) << "any non-zero value reads as on";
+    EXPECT_TRUE(SettingsDialog::INSTANCE->IsVibro());
+    EXPECT_EQ(Prefs::GetInt(SettingsDialog::SOUND_PREFS), 1);
+    EXPECT_EQ(Prefs::GetInt(SettingsDialog::VIBRO_PREFS), 1);
+
+    ButtonAt("SettingsDialog/Panel/SettingsButton").Click();
+    RunSeconds(0.35);
+    ButtonAt("SettingsDialog/Panel/Fan/Sound").Click();
+    EXPECT_FALSE(SettingsDialog::INSTANCE->IsSound());
+    EXPECT_EQ(Prefs::GetInt(SettingsDialog::SOUND_PREFS), 0);
+    EXPECT_EQ(Find("SettingsDialog/Panel/Fan/Sound")->GetComponent<Image>()->GetSprite()->name,
+              "IconSoundOff");
+}
+
+TEST_F(SettingsTest, TheFanBlocksItsButtonsWhileItMovesAndPlacesTheOfferedOnesInColumn) {
+    LoadDialogs({.vibro = false, .restart = false});
+    EXPECT_FALSE(Shown("SettingsDialog/Panel/Fan/Sound"));
+    ButtonAt("SettingsDialog/Panel/SettingsButton").Click();
+    ButtonAt("SettingsDialog/Panel/Fan/Sound").Click();  // during the opening: ignored
+    EXPECT_TRUE(SettingsDialog::INSTANCE->IsSound());
+    ButtonAt("SettingsDialog/Panel/SettingsButton").Click();  // ignored as well
+    RunSeconds(0.35);
+    EXPECT_TRUE(SettingsDialog::INSTANCE->IsSettingsShown());
+    EXPECT_NEAR(Local("SettingsDialog/Panel/Fan/Sound").y, -165, 0.01);
+    EXPECT_NEAR(Local("SettingsDialog/Panel/Fan/Quit").y, -330, 0.01);
+    EXPECT_FALSE(Shown("SettingsDialog/Panel/Fan/Vibro"));
+    EXPECT_NEAR(Find("SettingsDialog/Panel/SettingsButton")->GetTransform().LocalEulerAngles().z, 180, 0.5);
+
+    SettingsDialog::INSTANCE->CloseSettings();
+    RunSeconds(0.11);
+    EXPECT_FALSE(Shown("SettingsDialog/Panel/Fan/Sound")) << "hidden after a third of the opening time";
+    RunSeconds(0.1);
+    EXPECT_FALSE(SettingsDialog::INSTANCE->IsSettingsShown());
+    EXPECT_NEAR(Local("SettingsDialog/Panel/Fan/Quit").y, 0, 0.01);
+}
+
+TEST_F(SettingsTest, RestartReloadsTheSameLevelWithoutAReport) {
+    LoadDialogs();
+    ButtonAt("SettingsDialog/Panel/SettingsButton").Click();
+    RunSeconds(0.35);
+    Ref<SettingsDialog> before = SettingsDialog::INSTANCE;
+    ButtonAt("SettingsDialog/Panel/Fan/Restart").Click();
+    RunFrames(1);
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(SettingsDialog::INSTANCE);
+    EXPECT_EQ(Reports("level_finish"), 0);
+}
+
+TEST_F(DialogsTest, ThePanelShowsTheStoredOrStartingValues) {
+    LoadDialogs();
+    EXPECT_EQ(Find("InfoDialog/Panel/Coins/Amount")->GetComponent<Text>()->GetText(), "100");
+    EXPECT_EQ(Find("InfoDialog/Panel/Level")->GetComponent<Text>()->GetText(), "Level 1");
+    EXPECT_EQ(Prefs::GetInt(InfoDialog::COINS_PREFS, -1), 100);
+    EXPECT_EQ(Prefs::GetInt(InfoDialog::CURRENT_LEVEL_PREFS, -1), 1);
+    InfoDialog::INSTANCE->AddCoins(-130);
+    InfoDialog::INSTANCE->AddLevel();
+    EXPECT_EQ(Find("InfoDialog/Panel/Coins/Amount")->GetComponent<Text>()->GetText(), "-30");
+    EXPECT_EQ(Find("InfoDialog/Panel/Level")->GetComponent<Text>()->GetText(), "Level 2");
+
+    Prefs::SetInt(InfoDialog::COINS_PREFS, 250);
+    SceneManager::LoadScene("Dialogs");
+    RunFrames(2);
+    EXPECT_EQ(Find("InfoDialog/Panel/Coins/Amount")->GetComponent<Text>()->GetText(), "250");
+}
+
+}  // namespace
