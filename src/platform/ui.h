@@ -31,6 +31,8 @@ class Canvas final : public Component {
     LK_COMPONENT(Canvas)
 public:
     CanvasRenderMode RenderMode() const { return _renderMode; }
+    /// Makes a world canvas of `size` units (scaled by its transform), or a screen canvas again.
+    void SetRenderMode(CanvasRenderMode mode, const Vector2& worldSize = {100, 100});
     /// Screen pixels per reference unit (1 for world canvases).
     float ScaleFactor() const;
     /// The canvas rectangle in its own units: the scaled screen, or the world size.

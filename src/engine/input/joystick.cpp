@@ -80,11 +80,12 @@ float Joystick::RadiusPixels() const {
 void Joystick::BeginDrag(const Vector2& point) {
     _dragging = true;
     _origin = point;
+    // Shown first: a base that was never active lays itself out when it wakes.
+    ShowStick(true);
     if (RectTransform* background = _background.Get()) {
         Transform& t = background->GetTransform();
         t.SetPosition({point.x, point.y, t.Position().z});
     }
-    ShowStick(true);
 }
 
 void Joystick::EndDrag() {

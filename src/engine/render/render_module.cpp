@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/render/effects_pass.h"
 #include "engine/render/gpu_resources.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_settings_state.h"
@@ -72,6 +73,13 @@ void RenderModule::Init(const EngineConfig& config) {
                 Log::Error("rendering: " + error + "; frames will stay empty");
                 _scene.reset();
             }
+            _effects = std::make_unique<EffectsPass>();
+            if (_effects->Create(_device.IsGles(), error)) {
+                _passes.push_back(_effects.get());
+            } else {
+                Log::Error("rendering: " + error + "; lines and particles will not be drawn");
+                _effects.reset();
+            }
         } else {
             Log::Error("rendering: " + error + "; running without drawing");
         }
@@ -84,6 +92,8 @@ void RenderModule::Shutdown() {
     if (!_initialised) return;
     if (_scene) _scene->Destroy();
     _scene.reset();
+    if (_effects) _effects->Destroy();
+    _effects.reset();
     if (_device.IsOpen()) GpuResources::Clear();
     _device.Close();
     _cameras.clear();

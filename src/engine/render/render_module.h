@@ -15,6 +15,7 @@ class Camera;
 class Light;
 class MeshRenderer;
 class SceneRenderer;
+class EffectsPass;
 
 class RenderModule final : public EngineModule, public RenderBackend {
 public:
@@ -60,6 +61,7 @@ private:
 
     GlDevice _device;
     std::unique_ptr<SceneRenderer> _scene;
+    std::unique_ptr<EffectsPass> _effects;
     std::vector<Camera*> _cameras;
     std::vector<Camera*> _ordered;
     std::vector<Light*> _lights;

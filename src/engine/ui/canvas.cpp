@@ -37,6 +37,12 @@ void Canvas::FitScreen() {
     t.SetLocalScale({scale, scale, scale});
 }
 
+void Canvas::SetRenderMode(CanvasRenderMode mode, const Vector2& worldSize) {
+    _renderMode = mode;
+    _worldSize = worldSize;
+    FitScreen();
+}
+
 void Canvas::Awake() { FitScreen(); }
 
 void Canvas::OnEnable() {

@@ -55,7 +55,7 @@ void RadialFan(const Vector2& min, const Vector2& size, int origin, bool clockwi
         float t = sweep * static_cast<float>(i) / STEPS;
         float within[8];
         int count = 0;
-        for (int k = -1; k <= 1; ++k) {
+        for (int k = -2; k <= 2; ++k) {
             for (float corner : corners) {
                 float c = corner + 2 * Math::PI * static_cast<float>(k) - start;
                 bool between = sweep > 0 ? (c > previous && c < t) : (c < previous && c > t);
