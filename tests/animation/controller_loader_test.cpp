@@ -16,6 +16,8 @@ void PrintTo(const BrokenCase& c, std::ostream* out) {
     *out << c.file;
 }
 
+class ControllerAssetTest : public EngineFixture {};
+
 class BrokenControllerTest : public EngineFixture, public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenControllerTest, IsRejectedWithFilePathAndExpectation) {
@@ -44,12 +46,20 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
-TEST_F(EngineFixture, MissingControllerAssetIsAnErrorNotACrash) {
+TEST_F(ControllerAssetTest, MissingControllerFileIsAnErrorNotACrash) {
     std::string error;
     auto missing =
         ControllerLoader::LoadFile(FixturesDir() / "fixtures" / "animation" / "Nowhere.json", error);
     EXPECT_EQ(missing, nullptr);
     EXPECT_NE(error.find("Nowhere.json"), std::string::npos) << error;
+}
+
+TEST_F(ControllerAssetTest, SceneWithABrokenControllerFailsToLoadWithTheControllersFault) {
+    std::string error;
+    EXPECT_FALSE(Engine::LoadSceneNow("BrokenAnimatedFigure", error));
+    EXPECT_NE(error.find("TestBrokenEvent.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("/clips/0/events/0/function"), std::string::npos) << error;
+    EXPECT_NE(error.find("\"Atack\""), std::string::npos) << error;
 }
 
 }  // namespace
