@@ -34,9 +34,8 @@ void ItemPhysics::Awake() {
 }
 
 bool ItemPhysics::CheckFall() const {
-    if (Rigidbody* rb = _rb.Get())
-        return rb->Velocity().y < -0.2f;
-    return _isFalling;
+    Rigidbody* rb = _rb.Get();
+    return (rb && rb->Velocity().y < -0.2f) || _isFalling;
 }
 
 void ItemPhysics::FixedUpdate() {

@@ -33,6 +33,14 @@ bool SameHeading(float a, float b) {
     return std::fabs(std::fmod(a, 360.0f) - std::fmod(b, 360.0f)) < 1e-3f;
 }
 
+/// The nearest whole number of quarter turns in a heading, halves to the even one (45 gives 0, 135
+/// gives 2). Headings read back from a rotation carry rounding noise, so the quotient is first
+/// snapped to four decimals: a contact at 45 degrees must not fall on either side by chance.
+float RoundQuarters(float headingDegrees) {
+    float quarters = std::round(headingDegrees / 90.0f * 1e4f) / 1e4f;
+    return std::nearbyint(quarters);
+}
+
 Vector3 LockToOneAxis(Vector3 d) {
     if (std::fabs(d.x) > std::fabs(d.z)) {
         d.z = 0;
@@ -202,7 +210,7 @@ void PlayerMovement::CheckItemCollision(const Collision& collision) {
         collision.contactCount > 0 ? collision.GetContact(0).point : item->GetTransform().Position();
     Vector3 toContact = contact - self.Position();
     Vector3 e = Math::EulerAngles(Math::LookRotation(toContact));
-    self.SetEulerAngles({e.x, 90.0f * std::nearbyint(e.y / 90.0f), e.z});
+    self.SetEulerAngles({e.x, 90.0f * RoundQuarters(e.y), e.z});
 
     if (!item->IsFirstFloorColided() || item->IsFalling() || !item->IsMovable()) {
         _itemPhysics = nullptr;

@@ -1,0 +1,84 @@
+#pragma once
+/// The shipped first level and character on the real engine: a camera, the scene's joystick held by
+/// a scripted stick, and the run started.
+
+#include <string>
+
+#include "engine/core/asset_registry.h"
+#include "engine_fixture.h"
+#include "flow/game_manager.h"
+#include "items/item.h"
+#include "items/item_physics.h"
+#include "items/line_caster.h"
+#include "platform/animation.h"
+#include "platform/joystick.h"
+#include "platform/rendering.h"
+#include "player/animator_controller.h"
+#include "player/player_movement.h"
+
+class PlayerFixture : public EngineFixture {
+protected:
+    PlayerFixture() { config.assetsDir = FixturesDir().parent_path() / "assets"; }
+
+    void SetUp() override {
+        EngineFixture::SetUp();
+        NewObject("GameManager")->AddComponent<GameManager>();
+        GameObject* cameraObject = NewObject("Camera");
+        cameraObject->SetTag("MainCamera");
+        cameraObject->AddComponent<Camera>();
+        _camera = &cameraObject->GetTransform();
+        GameObject* stick = NewObject("Stick");
+        stick->SetTag(Player::PlayerMovement::JOYSTICK_TAG);
+        stick->AddComponent<Joystick>();
+        _level = Copy("Level1", nullptr);
+        _player = Copy("Player", &_level->GetTransform());
+        _player->GetTransform().SetLocalPosition({0, 0.5f, 0});
+        RunFrames(2);
+    }
+
+    GameObject* Copy(const std::string& templateName, Transform* parent) {
+        std::string error;
+        GameObject* source = AssetRegistry::LoadTemplate(templateName, error);
+        EXPECT_NE(source, nullptr) << error;
+        return source ? Instantiate(*source, parent) : nullptr;
+    }
+
+    /// An item of a shipped kind, already lying on the platform.
+    Items::Item* PlaceItem(const std::string& templateName, const Vector3& position) {
+        GameObject* object = Copy(templateName, &_level->GetTransform());
+        object->GetTransform().SetPosition(position);
+        Items::Item* item = object->GetComponent<Items::Item>();
+        item->ResetItem();
+        return item;
+    }
+
+    void StartRun() { GameManager::INSTANCE->StartGame(); }
+    void Stick(float x, float y) {
+        Engine::Input().stickOverride = true;
+        Engine::Input().stickValue = {x, y};
+    }
+    void ReleaseStick() {
+        Engine::Input().stickOverride = false;
+        Engine::Input().stickValue = {0, 0};
+    }
+    void SetCameraYaw(float degrees) { _camera->SetEulerAngles({30, degrees, 0}); }
+
+    Player::PlayerMovement& Movement() { return *_player->GetComponent<Player::PlayerMovement>(); }
+    Rigidbody& Body() { return *_player->GetComponent<Rigidbody>(); }
+    Animator& Anim() { return *_player->GetComponent<Animator>(); }
+    Transform& PlayerTransform() { return _player->GetTransform(); }
+
+    /// A contact with `item` at `offset` from the character, as the physics reports one.
+    Collision ContactWith(Items::Item* item, const Vector3& offset) {
+        Collision collision;
+        collision.gameObject = &item->GetGameObject();
+        collision.collider = item->GetGameObject().GetComponent<Collider>();
+        collision.contactCount = 1;
+        collision.contacts[0].point = PlayerTransform().Position() + offset;
+        return collision;
+    }
+
+    Transform* _camera = nullptr;
+    GameObject* _level = nullptr;
+    GameObject* _player = nullptr;
+};
