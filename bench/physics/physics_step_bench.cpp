@@ -1,0 +1,183 @@
+// One physics step of a level-sized scene: 100 bodies (crates, balls and capsule "bots" with the
+// game's rotation locks) driven across a static triangle-mesh level with 60 trigger zones, every
+// body carrying a component that receives the contact hooks. Also the floor probe that every
+// item's line caster casts each frame.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics_world.h"
+#include "heap_counter.h"
+#include "platform/physics.h"
+
+namespace {
+
+constexpr int BODIES = 100;
+constexpr int TRIGGERS = 60;
+constexpr int GRID = 48;      // quads per side of the level mesh
+constexpr float CELL = 1.0f;  // metres per quad
+constexpr float STEP = 0.02f;
+
+class HookCounter : public Component {
+    LK_COMPONENT(HookCounter)
+public:
+    void OnCollisionEnter(const Collision&) override { ++events; }
+    void OnTriggerEnter(Collider&) override { ++events; }
+    void OnTriggerStay(Collider&) override { ++events; }
+    void OnTriggerExit(Collider&) override { ++events; }
+    long events = 0;
+};
+LK_REGISTER_COMPONENT(HookCounter, "HookCounter")
+void HookCounter::Reflect(Reflector<HookCounter>&) {}
+
+float Height(float x, float z) {
+    return 0.3f * std::sin(x * 0.35f) * std::cos(z * 0.27f);
+}
+
+void BuildLevel() {
+    std::vector<Vector3> vertices;
+    std::vector<int> indices;
+    float half = GRID * CELL * 0.5f;
+    for (int z = 0; z <= GRID; ++z) {
+        for (int x = 0; x <= GRID; ++x) {
+            float px = x * CELL - half, pz = z * CELL - half;
+            vertices.emplace_back(px, Height(px, pz), pz);
+        }
+    }
+    for (int z = 0; z < GRID; ++z) {
+        for (int x = 0; x < GRID; ++x) {
+            int a = z * (GRID + 1) + x, b = a + 1, c = a + GRID + 1, d = c + 1;
+            indices.insert(indices.end(), {a, c, d, a, d, b});
+        }
+    }
+    GameObject* level = GameObject::Create("Level");
+    level->SetLayer(7);
+    level->AddComponent<MeshCollider>()->SetTriangles(std::move(vertices), std::move(indices));
+    // Walls around the edge keep the bodies on the level.
+    const Vector3 walls[4][2] = {{{half, 1, 0}, {1, 4, 2 * half}},
+                                 {{-half, 1, 0}, {1, 4, 2 * half}},
+                                 {{0, 1, half}, {2 * half, 4, 1}},
+                                 {{0, 1, -half}, {2 * half, 4, 1}}};
+    for (const auto& wall : walls) {
+        GameObject* object = GameObject::Create("Wall");
+        object->SetLayer(7);
+        object->GetTransform().SetPosition(wall[0]);
+        object->AddComponent<BoxCollider>()->SetSize(wall[1]);
+    }
+    for (int i = 0; i < TRIGGERS; ++i) {
+        GameObject* zone = GameObject::Create("Zone");
+        zone->SetLayer(15);
+        float x = std::fmod(i * 7.3f, GRID * CELL - 6) - half + 3,
+              z = std::fmod(i * 11.9f, GRID * CELL - 6) - half + 3;
+        zone->GetTransform().SetPosition({x, 1, z});
+        auto* box = zone->AddComponent<BoxCollider>();
+        box->SetSize({3, 2, 3});
+        box->SetIsTrigger(true);
+    }
+}
+
+std::vector<Rigidbody*> BuildBodies() {
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < BODIES; ++i) {
+        GameObject* object = GameObject::Create("Body");
+        float x = static_cast<float>(i % 10) * 4 - 18, z = static_cast<float>(i / 10) * 4 - 18;
+        object->GetTransform().SetPosition({x, 1.5f, z});
+        object->AddComponent<HookCounter>();
+        Rigidbody* rb = object->AddComponent<Rigidbody>();
+        switch (i % 3) {
+            case 0:  // a crate, as the game's items: rotation locked
+                object->SetLayer(10);
+                object->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+                rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+                rb->SetMass(100);
+                break;
+            case 1:  // a ball, free to roll
+                object->SetLayer(10);
+                object->AddComponent<SphereCollider>()->SetRadius(0.4f);
+                break;
+            default: {  // a bot: a capsule with a trigger child
+                object->SetLayer(13);
+                auto* capsule = object->AddComponent<CapsuleCollider>();
+                capsule->SetRadius(0.35f);
+                capsule->SetHeight(1.6f);
+                rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+                GameObject* reach = GameObject::Create("Reach", &object->GetTransform());
+                reach->GetTransform().SetLocalPosition({0, 0, 0.8f});
+                auto* sphere = reach->AddComponent<SphereCollider>();
+                sphere->SetRadius(0.6f);
+                sphere->SetIsTrigger(true);
+                break;
+            }
+        }
+        bodies.push_back(rb);
+    }
+    return bodies;
+}
+
+// What the game's FixedUpdate hooks do: every body is driven along a slowly turning heading.
+void Drive(std::vector<Rigidbody*>& bodies, int step) {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        float angle = static_cast<float>(i) * 0.7f + static_cast<float>(step) * 0.01f;
+        Vector3 v = bodies[i]->Velocity();
+        bodies[i]->SetVelocity({3 * std::cos(angle), v.y, 3 * std::sin(angle)});
+    }
+}
+
+void PhysicsStep100BodiesOnALevelWith60Triggers(benchmark::State& state) {
+    EngineConfig config;
+    config.assetsDir = LK_DEFAULT_ASSETS_DIR;
+    Engine::Init(config);
+    BuildLevel();
+    std::vector<Rigidbody*> bodies = BuildBodies();
+    auto* world = physics_detail::PhysicsWorld::Current();
+    int step = 0;
+    for (; step < 300; ++step) {  // settle and warm every pool and vector
+        Drive(bodies, step);
+        world->Step(STEP);
+    }
+    PhysicsHeapCounter::Reset();
+    int measured = 0;
+    for (auto _ : state) {
+        Drive(bodies, step++);
+        world->Step(STEP);
+        ++measured;
+    }
+    state.counters["allocs_per_step"] =
+        static_cast<double>(PhysicsHeapCounter::Count()) / std::max(measured, 1);
+    long events = 0;
+    for (Rigidbody* rb : bodies)
+        events += rb->GetComponent<HookCounter>()->events;
+    state.counters["hooks_per_step"] = static_cast<double>(events) / std::max(step, 1);
+    Engine::Shutdown();
+}
+BENCHMARK(PhysicsStep100BodiesOnALevelWith60Triggers)->Unit(benchmark::kMicrosecond);
+
+void FloorProbeRaycastAll(benchmark::State& state) {
+    EngineConfig config;
+    config.assetsDir = LK_DEFAULT_ASSETS_DIR;
+    Engine::Init(config);
+    BuildLevel();
+    std::vector<Rigidbody*> bodies = BuildBodies();
+    auto* world = physics_detail::PhysicsWorld::Current();
+    for (int step = 0; step < 50; ++step)
+        world->Step(STEP);
+    std::vector<RaycastHit> hits;
+    hits.reserve(16);
+    PhysicsHeapCounter::Reset();
+    int casts = 0;
+    for (auto _ : state) {
+        Vector3 origin = bodies[static_cast<size_t>(casts % BODIES)]->Position() + Vector3(0, 0.1f, 0);
+        Physics::RaycastAll(origin, {0, -1, 0}, hits, 15, LayerMask::Layer(7));
+        benchmark::DoNotOptimize(hits.data());
+        ++casts;
+    }
+    state.counters["allocs_per_cast"] = static_cast<double>(PhysicsHeapCounter::Count()) / std::max(casts, 1);
+    Engine::Shutdown();
+}
+BENCHMARK(FloorProbeRaycastAll)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
