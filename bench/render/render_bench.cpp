@@ -49,7 +49,8 @@ void BuildLevel(std::vector<Transform*>& bots) {
         fogged->SetFloat("_HeightFogEnd", -2.93f);
         Part(wall, "Box", {0, -6, 8.5f}, {16, 12, 1}, fogged);
     }
-    auto body = Colored(0.85f, 0.3f, 0.3f), limb = Colored(0.3f, 0.3f, 0.35f), head = Colored(0.95f, 0.8f, 0.6f);
+    auto body = Colored(0.85f, 0.3f, 0.3f), limb = Colored(0.3f, 0.3f, 0.35f),
+         head = Colored(0.95f, 0.8f, 0.6f);
     for (int i = 0; i < 60; ++i) {
         Transform* bot = &GameObject::Create("Bot")->GetTransform();
         bot->SetPosition({static_cast<float>(i % 10) * 1.5f - 7, 0, static_cast<float>(i / 10) * 2.0f - 6});
@@ -77,8 +78,9 @@ void BuildLevel(std::vector<Transform*>& bots) {
     }
     for (int i = 0; i < 30; ++i) {
         const char* mesh = i % 3 == 0 ? "Cylinder" : "Box";
-        Part(nullptr, mesh, {static_cast<float>(i % 6) * 2.5f - 6, 0.5f, static_cast<float>(i / 6) * 2.5f + 2},
-             {1, 1, 1}, Colored(0.6f, 0.45f, 0.3f));
+        Part(nullptr, mesh,
+             {static_cast<float>(i % 6) * 2.5f - 6, 0.5f, static_cast<float>(i / 6) * 2.5f + 2}, {1, 1, 1},
+             Colored(0.6f, 0.45f, 0.3f));
     }
     GameObject* hud = GameObject::Create("Hud");
     hud->AddComponent<Canvas>();
@@ -104,7 +106,8 @@ void BM_LevelFrame(benchmark::State& state) {
     float t = 0;
     for (auto _ : state) {
         t += 0.016f;
-        for (size_t i = 0; i < bots.size(); ++i) bots[i]->SetEulerAngles({0, t * 90 + static_cast<float>(i), 0});
+        for (size_t i = 0; i < bots.size(); ++i)
+            bots[i]->SetEulerAngles({0, t * 90 + static_cast<float>(i), 0});
         Engine::RunFrame();
     }
     RenderModule* render = RenderModule::Active();

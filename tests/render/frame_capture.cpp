@@ -32,13 +32,17 @@ Color Frame::Mean(int x, int y, int radius) const {
 Frame CaptureFrame(const std::filesystem::path& file) {
     Frame frame;
     RenderBackend* renderer = Engine::Renderer();
-    if (!renderer || !renderer->Screenshot(file)) return frame;
+    if (!renderer || !renderer->Screenshot(file))
+        return frame;
     int channels = 0;
     unsigned char* pixels = stbi_load(file.string().c_str(), &frame.width, &frame.height, &channels, 4);
-    if (!pixels) return frame;
+    if (!pixels)
+        return frame;
     frame.rgba.assign(pixels, pixels + static_cast<size_t>(frame.width) * frame.height * 4);
     stbi_image_free(pixels);
     return frame;
 }
 
-float Luminance(const Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luminance(const Color& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}

@@ -11,7 +11,8 @@ namespace {
 
 GameObject* Named(const std::string& name) {
     for (GameObject* object : World::Objects()) {
-        if (object && object->Name() == name) return object;
+        if (object && object->Name() == name)
+            return object;
     }
     return nullptr;
 }
@@ -46,7 +47,8 @@ TEST_F(MaterialTest, GetMaterialGivesEachRendererItsOwnCopyOnce) {
     std::shared_ptr<Material> own = left->GetMaterial();
     own->SetFloat("_HeightFogEnd", 9.41f);
     EXPECT_EQ(left->GetMaterial(), own) << "a second call returns the same copy";
-    EXPECT_FLOAT_EQ(right->SharedMaterial()->GetFloat("_HeightFogEnd"), -20) << "the other wall is not fogged";
+    EXPECT_FLOAT_EQ(right->SharedMaterial()->GetFloat("_HeightFogEnd"), -20)
+        << "the other wall is not fogged";
     EXPECT_FLOAT_EQ(right->GetMaterial()->GetFloat("_HeightFogEnd"), -20);
 
     // Putting a renderer's own copy back keeps it its own; a shared asset gets copied again.

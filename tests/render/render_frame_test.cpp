@@ -12,7 +12,8 @@ namespace {
 
 GameObject* Named(const std::string& name) {
     for (GameObject* object : World::Objects()) {
-        if (object && object->Name() == name) return object;
+        if (object && object->Name() == name)
+            return object;
     }
     return nullptr;
 }
@@ -107,7 +108,8 @@ TEST_F(RenderFrameTest, RenderersSharingAMeshAreOneInstancedDrawCall) {
     LoadScene("RedBox");
     for (int i = 0; i < 60; ++i) {
         GameObject* bot = NewObject("Bot");
-        bot->GetTransform().SetPosition({static_cast<float>(i % 10) - 5, 0, 5.0f + static_cast<float>(i / 10)});
+        bot->GetTransform().SetPosition(
+            {static_cast<float>(i % 10) - 5, 0, 5.0f + static_cast<float>(i / 10)});
         auto* renderer = bot->AddComponent<MeshRenderer>();
         renderer->SetMesh(Named("Box")->GetComponent<MeshRenderer>()->GetMesh());
         renderer->SetMaterial(std::make_shared<Material>());

@@ -15,7 +15,9 @@ public:
     int clicks = 0;
 };
 LK_REGISTER_COMPONENT(ClickCounter, "ClickCounter")
-void ClickCounter::Reflect(Reflector<ClickCounter>& r) { r.Method("Clicked", &ClickCounter::Clicked); }
+void ClickCounter::Reflect(Reflector<ClickCounter>& r) {
+    r.Method("Clicked", &ClickCounter::Clicked);
+}
 
 class ButtonTest : public EngineFixture {
 protected:

@@ -8,8 +8,8 @@ Canvas* MakeCanvas(const std::string& name, int sortingOrder) {
     return canvas;
 }
 
-RectTransform* MakeRect(Component& parent, const std::string& name, const Vector2& position, const Vector2& size,
-                        const Vector2& anchorMin, const Vector2& anchorMax) {
+RectTransform* MakeRect(Component& parent, const std::string& name, const Vector2& position,
+                        const Vector2& size, const Vector2& anchorMin, const Vector2& anchorMax) {
     GameObject* object = GameObject::Create(name, &parent.GetTransform());
     object->GetTransform().SetLocalScale({1, 1, 1});
     object->GetTransform().SetLocalRotation(Math::IDENTITY);

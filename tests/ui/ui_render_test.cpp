@@ -91,7 +91,8 @@ TEST_F(UiRenderTest, TextLabelDrawsGlyphsInItsColour) {
     Frame frame = Capture();
     int dark = 0;
     for (int x = 0; x < 270; ++x) {
-        for (int y = 200; y < 280; ++y) dark += Luminance(frame.At(x, y)) < 0.3f;
+        for (int y = 200; y < 280; ++y)
+            dark += Luminance(frame.At(x, y)) < 0.3f;
     }
     EXPECT_GT(dark, 150) << "glyph pixels in the label's band";
     EXPECT_EQ(Luminance(frame.At(5, 275)) > 0.9f, true) << "left of the centred text stays white";
@@ -118,8 +119,10 @@ TEST_F(UiRenderTest, WorldCanvasBarTurnedToTheCameraReadsLeftToRight) {
     // What the floating bars do every frame: forward axis toward the camera.
     bar->GetTransform().LookAt(Camera::Main()->GetTransform().Position());
     Frame frame = Capture();
-    Vector3 leftEnd = Camera::Main()->WorldToScreenPoint(bar->GetTransform().Position() + Vector3(-0.7f, 0, 0));
-    Vector3 rightEnd = Camera::Main()->WorldToScreenPoint(bar->GetTransform().Position() + Vector3(0.7f, 0, 0));
+    Vector3 leftEnd =
+        Camera::Main()->WorldToScreenPoint(bar->GetTransform().Position() + Vector3(-0.7f, 0, 0));
+    Vector3 rightEnd =
+        Camera::Main()->WorldToScreenPoint(bar->GetTransform().Position() + Vector3(0.7f, 0, 0));
     Color left = frame.Mean(static_cast<int>(leftEnd.x), static_cast<int>(leftEnd.y), 1);
     Color right = frame.Mean(static_cast<int>(rightEnd.x), static_cast<int>(rightEnd.y), 1);
     EXPECT_GT(left.r, 0.8f);

@@ -28,15 +28,18 @@ void InputModule::Init(const EngineConfig& config) {
     RenderModule* render = RenderModule::Active();
     // Only a real window has events; scripts and the autoplayer write the input otherwise.
     _active = config.display == Display::Window && render && render->HasDevice();
-    if (!_active) return;
+    if (!_active)
+        return;
     Engine::SetInputBackend(this);
     render->AddPass(this);
     _lastFrame = _lastRefresh = Clock::MonotonicSeconds();
 }
 
 void InputModule::Shutdown() {
-    if (!_active) return;
-    if (RenderModule* render = RenderModule::Active()) render->RemovePass(this);
+    if (!_active)
+        return;
+    if (RenderModule* render = RenderModule::Active())
+        render->RemovePass(this);
     Engine::SetInputBackend(nullptr);
     _active = false;
 }
@@ -45,7 +48,8 @@ void InputModule::Poll(InputState& input) {
     RenderModule* render = RenderModule::Active();
     SDL_Window* window = render ? render->Device().Window() : nullptr;
     int windowW = 1, windowH = 1;
-    if (window) SDL_GetWindowSize(window, &windowW, &windowH);
+    if (window)
+        SDL_GetWindowSize(window, &windowW, &windowH);
     auto toScreen = [&](int x, int y) {
         // Window points to drawable pixels, origin bottom-left.
         float sx = static_cast<float>(render->ScreenWidth()) / static_cast<float>(std::max(1, windowW));
@@ -84,12 +88,16 @@ void InputModule::Poll(InputState& input) {
                 break;
             case SDL_MOUSEMOTION:
                 // Touches arrive as mouse events too (SDL's default), so one path serves both.
-                if (_mouseDown) input.pointerPosition = toScreen(event.motion.x, event.motion.y);
+                if (_mouseDown)
+                    input.pointerPosition = toScreen(event.motion.x, event.motion.y);
                 break;
             case SDL_KEYDOWN:
-                if (event.key.repeat) break;
-                if (event.key.keysym.sym == SDLK_F3) _overlay = !_overlay;
-                if (event.key.keysym.sym == SDLK_ESCAPE) Engine::RequestQuit();
+                if (event.key.repeat)
+                    break;
+                if (event.key.keysym.sym == SDLK_F3)
+                    _overlay = !_overlay;
+                if (event.key.keysym.sym == SDLK_ESCAPE)
+                    Engine::RequestQuit();
                 break;
             default:
                 break;
@@ -125,10 +133,12 @@ void InputModule::Poll(InputState& input) {
 }
 
 void InputModule::DrawOverlay(int, int height) {
-    if (!_overlay || !_line[0]) return;
+    if (!_overlay || !_line[0])
+        return;
     if (UiModule* ui = UiModule::Active()) {
         float size = std::max(14.0f, static_cast<float>(height) / 48.0f);
-        ui->DrawScreenText(_line, {size * 0.5f, static_cast<float>(height) - size * 1.6f}, size, Color(0, 0, 0, 0.6f));
+        ui->DrawScreenText(_line, {size * 0.5f, static_cast<float>(height) - size * 1.6f}, size,
+                           Color(0, 0, 0, 0.6f));
         ui->DrawScreenText(_line, {size * 0.5f - 1, static_cast<float>(height) - size * 1.6f + 1}, size,
                            Color(1, 1, 0.4f, 1));
     }

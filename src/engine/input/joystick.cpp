@@ -24,18 +24,23 @@ constexpr float SNAP_HALF_SECTOR = 22.5f;
 /// Angle in degrees between the deflection and straight up (0..180).
 float AngleFromUp(const Vector2& v) {
     float length = std::sqrt(v.x * v.x + v.y * v.y);
-    if (length < 1e-6f) return 0;
+    if (length < 1e-6f)
+        return 0;
     return std::acos(Math::Clamp(v.y / length, -1.0f, 1.0f)) * Math::RAD2DEG;
 }
 }  // namespace
 
 Vector2 Joystick::Process(const Vector2& deflection) const {
     Vector2 v = deflection;
-    if (_axisOptions == AxisOptions::Horizontal) v.y = 0;
-    if (_axisOptions == AxisOptions::Vertical) v.x = 0;
+    if (_axisOptions == AxisOptions::Horizontal)
+        v.y = 0;
+    if (_axisOptions == AxisOptions::Vertical)
+        v.x = 0;
     float length = std::sqrt(v.x * v.x + v.y * v.y);
-    if (length <= _deadZone || length < 1e-6f) return {0, 0};
-    if (length > 1) v /= length;
+    if (length <= _deadZone || length < 1e-6f)
+        return {0, 0};
+    if (length > 1)
+        v /= length;
     float angle = AngleFromUp(v);
     Vector2 out = v;
     if (_snapX) {
@@ -50,14 +55,18 @@ Vector2 Joystick::Process(const Vector2& deflection) const {
     return out;
 }
 
-void Joystick::Awake() { ShowStick(false); }
+void Joystick::Awake() {
+    ShowStick(false);
+}
 
 void Joystick::OnEnable() {
-    if (UiModule* module = UiModule::Active()) module->Add(*this);
+    if (UiModule* module = UiModule::Active())
+        module->Add(*this);
 }
 
 void Joystick::OnDisable() {
-    if (UiModule* module = UiModule::Active()) module->Remove(*this);
+    if (UiModule* module = UiModule::Active())
+        module->Remove(*this);
     _value = {0, 0};
     _pressed = false;
     _dragging = false;
@@ -65,7 +74,8 @@ void Joystick::OnDisable() {
 }
 
 void Joystick::ShowStick(bool shown) {
-    if (RectTransform* background = _background.Get()) background->GetGameObject().SetActive(shown);
+    if (RectTransform* background = _background.Get())
+        background->GetGameObject().SetActive(shown);
 }
 
 float Joystick::RadiusPixels() const {
@@ -110,7 +120,8 @@ void Joystick::ReadFrame(const InputState& input) {
         // The knob shows the deflection before snapping, within the base.
         Vector2 shown = deflection;
         float length = std::sqrt(shown.x * shown.x + shown.y * shown.y);
-        if (length > 1) shown /= length;
+        if (length > 1)
+            shown /= length;
         float radius = RadiusPixels() / std::max(1e-6f, handle->GetTransform().LossyScale().x);
         handle->SetAnchoredPosition(shown * radius);
     }

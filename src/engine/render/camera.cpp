@@ -17,9 +17,11 @@ void Camera::Reflect(Reflector<Camera>& r) {
 
 Camera* Camera::Main() {
     RenderModule* module = RenderModule::Active();
-    if (!module) return nullptr;
+    if (!module)
+        return nullptr;
     for (Camera* camera : module->Cameras()) {
-        if (camera->GetGameObject().CompareTag("MainCamera")) return camera;
+        if (camera->GetGameObject().CompareTag("MainCamera"))
+            return camera;
     }
     return nullptr;
 }
@@ -31,10 +33,12 @@ const std::vector<Camera*>& Camera::AllCameras() {
 }
 
 void Camera::OnEnable() {
-    if (RenderModule* module = RenderModule::Active()) module->Add(*this);
+    if (RenderModule* module = RenderModule::Active())
+        module->Add(*this);
 }
 void Camera::OnDisable() {
-    if (RenderModule* module = RenderModule::Active()) module->Remove(*this);
+    if (RenderModule* module = RenderModule::Active())
+        module->Remove(*this);
 }
 
 void Camera::SetClipPlanes(float nearClip, float farClip) {

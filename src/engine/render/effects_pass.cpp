@@ -21,12 +21,14 @@ void Quad(std::vector<UiVertex>& out, const Vector3& a, const Vector3& b, const 
 }
 
 uint32_t TextureOf(const std::shared_ptr<Material>& material) {
-    if (material && material->Texture()) return GpuResources::TextureFor(*material->Texture());
+    if (material && material->Texture())
+        return GpuResources::TextureFor(*material->Texture());
     return GpuResources::WhiteTexture();
 }
 
 Vector4 Tint(const std::shared_ptr<Material>& material) {
-    if (!material) return {1, 1, 1, 1};
+    if (!material)
+        return {1, 1, 1, 1};
     const Color& c = material->GetColor();
     const Color& e = material->Emission();
     return {std::min(1.0f, c.r + e.r), std::min(1.0f, c.g + e.g), std::min(1.0f, c.b + e.b), c.a};
@@ -39,23 +41,27 @@ bool EffectsPass::Create(bool gles, std::string& error) {
 }
 
 void EffectsPass::Destroy() {
-    if (_ready) _batch.Destroy();
+    if (_ready)
+        _batch.Destroy();
     _ready = false;
 }
 
 void EffectsPass::DrawInCamera(const CameraView& view) {
-    if (!_ready) return;
+    if (!_ready)
+        return;
     RenderModule& module = *RenderModule::Active();
     _batch.Begin(view.viewProjection);
     for (LineRenderer* line : LineRenderer::All()) {
-        if (!line->IsVisible()) continue;
+        if (!line->IsVisible())
+            continue;
         Vector4 color = Tint(line->GetMaterial());
         std::vector<UiVertex>& out = _batch.Target(TextureOf(line->GetMaterial()));
         float half = line->Width() * 0.5f;
         for (int i = 0; i + 1 < line->PositionCount(); ++i) {
             Vector3 p0 = line->WorldPosition(i), p1 = line->WorldPosition(i + 1);
             Vector3 along = p1 - p0;
-            if (glm::dot(along, along) < 1e-12f) continue;
+            if (glm::dot(along, along) < 1e-12f)
+                continue;
             // The band turns about its own axis to face the camera.
             Vector3 toCamera = view.position - (p0 + p1) * 0.5f;
             Vector3 side = glm::cross(along, toCamera);
@@ -65,7 +71,8 @@ void EffectsPass::DrawInCamera(const CameraView& view) {
         }
     }
     for (ParticleEffect* effect : ParticleEffect::All()) {
-        if (effect->Particles().empty()) continue;
+        if (effect->Particles().empty())
+            continue;
         Vector4 tint = Tint(effect->GetMaterial());
         std::vector<UiVertex>& out = _batch.Target(TextureOf(effect->GetMaterial()));
         for (const Particle& p : effect->Particles()) {

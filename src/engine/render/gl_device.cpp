@@ -18,7 +18,9 @@ bool TryContext(SDL_Window* window, int profile, int major, int minor, void*& co
 }
 }  // namespace
 
-uint32_t GlDevice::Generation() { return g_generation; }
+uint32_t GlDevice::Generation() {
+    return g_generation;
+}
 
 bool GlDevice::Open(const EngineConfig& config, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -33,11 +35,13 @@ bool GlDevice::Open(const EngineConfig& config, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (_showsWindow) {
         flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (config.fullscreen)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     } else {
         flags |= SDL_WINDOW_HIDDEN;
     }
-    _window = SDL_CreateWindow("ledgekick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _width, _height, flags);
+    _window =
+        SDL_CreateWindow("ledgekick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _width, _height, flags);
     if (!_window) {
         error = std::string("no window could be made: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -58,18 +62,21 @@ bool GlDevice::Open(const EngineConfig& config, std::string& error) {
     SDL_GL_MakeCurrent(_window, _context);
     // The app paces frames to the target frame rate itself.
     SDL_GL_SetSwapInterval(0);
-    if (_showsWindow) SDL_GL_GetDrawableSize(_window, &_width, &_height);
+    if (_showsWindow)
+        SDL_GL_GetDrawableSize(_window, &_width, &_height);
     ++g_generation;
     CreateTargets();
     return true;
 }
 
 void GlDevice::Close() {
-    if (!_context) return;
+    if (!_context)
+        return;
     DestroyTargets();
     SDL_GL_DeleteContext(_context);
     _context = nullptr;
-    if (_window) SDL_DestroyWindow(_window);
+    if (_window)
+        SDL_DestroyWindow(_window);
     _window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ++g_generation;
@@ -78,7 +85,8 @@ void GlDevice::Close() {
 void GlDevice::Resize(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
-    if (width == _width && height == _height) return;
+    if (width == _width && height == _height)
+        return;
     _width = width;
     _height = height;
     DestroyTargets();
@@ -138,7 +146,8 @@ void GlDevice::EndFrame() {
 }
 
 bool GlDevice::ReadPixels(std::vector<uint8_t>& rgba) {
-    if (!_context) return false;
+    if (!_context)
+        return false;
     rgba.resize(static_cast<size_t>(_width) * _height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -17,7 +17,8 @@ namespace GpuResources {
 
 const GpuMesh& MeshFor(const Mesh& mesh) {
     uint32_t generation = GlDevice::Generation();
-    if (mesh.deviceHandle != 0 && mesh.deviceGeneration == generation && mesh.deviceHandle <= g_meshes.size()) {
+    if (mesh.deviceHandle != 0 && mesh.deviceGeneration == generation &&
+        mesh.deviceHandle <= g_meshes.size()) {
         return g_meshes[mesh.deviceHandle - 1];
     }
     GpuMesh gpu;
@@ -33,11 +34,14 @@ const GpuMesh& MeshFor(const Mesh& mesh) {
                  mesh.indices.data(), GL_STATIC_DRAW);
     GLsizei stride = sizeof(Mesh::Vertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
     glBindVertexArray(0);
     gpu.indexCount = static_cast<int>(mesh.indices.size());
     g_meshes.push_back(gpu);
@@ -48,7 +52,8 @@ const GpuMesh& MeshFor(const Mesh& mesh) {
 
 uint32_t TextureFor(const Sprite& sprite) {
     uint32_t generation = GlDevice::Generation();
-    if (sprite.deviceHandle != 0 && sprite.deviceGeneration == generation) return sprite.deviceHandle;
+    if (sprite.deviceHandle != 0 && sprite.deviceGeneration == generation)
+        return sprite.deviceHandle;
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -66,7 +71,8 @@ uint32_t TextureFor(const Sprite& sprite) {
 }
 
 uint32_t WhiteTexture() {
-    if (g_white && g_whiteGeneration == GlDevice::Generation()) return g_white;
+    if (g_white && g_whiteGeneration == GlDevice::Generation())
+        return g_white;
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &g_white);
     glBindTexture(GL_TEXTURE_2D, g_white);
@@ -78,7 +84,8 @@ uint32_t WhiteTexture() {
 }
 
 void ReleaseTexture(uint32_t handle, uint32_t generation) {
-    if (handle == 0 || generation != GlDevice::Generation()) return;
+    if (handle == 0 || generation != GlDevice::Generation())
+        return;
     GLuint texture = handle;
     glDeleteTextures(1, &texture);
 }
@@ -90,7 +97,8 @@ void Clear() {
         glDeleteBuffers(1, &mesh.indexBuffer);
     }
     g_meshes.clear();
-    if (g_white && g_whiteGeneration == GlDevice::Generation()) glDeleteTextures(1, &g_white);
+    if (g_white && g_whiteGeneration == GlDevice::Generation())
+        glDeleteTextures(1, &g_white);
     g_white = 0;
 }
 

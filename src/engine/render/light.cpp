@@ -12,13 +12,16 @@ void Light::Reflect(Reflector<Light>& r) {
 
 Light* Light::Sun() {
     RenderModule* module = RenderModule::Active();
-    if (!module || module->Lights().empty()) return nullptr;
+    if (!module || module->Lights().empty())
+        return nullptr;
     return module->Lights().front();
 }
 
 void Light::OnEnable() {
-    if (RenderModule* module = RenderModule::Active()) module->Add(*this);
+    if (RenderModule* module = RenderModule::Active())
+        module->Add(*this);
 }
 void Light::OnDisable() {
-    if (RenderModule* module = RenderModule::Active()) module->Remove(*this);
+    if (RenderModule* module = RenderModule::Active())
+        module->Remove(*this);
 }

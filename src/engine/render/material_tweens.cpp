@@ -27,7 +27,8 @@ uint32_t Acquire(Material& material, int property) {
             break;
         }
     }
-    if (index == g_slots.size()) g_slots.emplace_back();
+    if (index == g_slots.size())
+        g_slots.emplace_back();
     Slot& slot = g_slots[index];
     slot.material = material.weak_from_this();
     slot.property = property;
@@ -37,21 +38,25 @@ uint32_t Acquire(Material& material, int property) {
 
 std::shared_ptr<Material> Resolve(uint32_t parameter, int& property) {
     uint32_t index = parameter >> GENERATION_BITS;
-    if (index >= g_slots.size()) return nullptr;
+    if (index >= g_slots.size())
+        return nullptr;
     const Slot& slot = g_slots[index];
-    if (slot.generation != (parameter & GENERATION_MASK)) return nullptr;
+    if (slot.generation != (parameter & GENERATION_MASK))
+        return nullptr;
     property = slot.property;
     return slot.material.lock();
 }
 
 void SetFloat(Object&, float value, uint32_t parameter) {
     int property = -1;
-    if (auto material = Resolve(parameter, property)) material->SetFloatAt(property, value);
+    if (auto material = Resolve(parameter, property))
+        material->SetFloatAt(property, value);
 }
 
 void SetColor(Object&, const Vector4& value, uint32_t parameter) {
     int property = -1;
-    if (auto material = Resolve(parameter, property)) material->SetColor(Color::FromVector(value));
+    if (auto material = Resolve(parameter, property))
+        material->SetColor(Color::FromVector(value));
 }
 }  // namespace
 
@@ -63,12 +68,14 @@ Tween ShaderFloat(Object& owner, Material& material, std::string_view property, 
                   "\" to animate; it starts at 0");
         material.SetFloat(property, 0);
         index = material.FindFloat(property);
-        if (index < 0) return Tween();
+        if (index < 0)
+            return Tween();
     }
     return Float(owner, material.FloatAt(index), to, duration, &SetFloat, Acquire(material, index));
 }
 
 Tween MaterialColor(Object& owner, Material& material, const Color& to, float duration) {
-    return Vector(owner, material.GetColor().ToVector(), to.ToVector(), duration, &SetColor, Acquire(material, -1));
+    return Vector(owner, material.GetColor().ToVector(), to.ToVector(), duration, &SetColor,
+                  Acquire(material, -1));
 }
 }  // namespace Tweens

@@ -18,11 +18,15 @@ const std::shared_ptr<Material>& MeshRenderer::GetMaterial() {
     return _material;
 }
 
-void MeshRenderer::SetMaterial(std::shared_ptr<Material> material) { _material = std::move(material); }
+void MeshRenderer::SetMaterial(std::shared_ptr<Material> material) {
+    _material = std::move(material);
+}
 
 void MeshRenderer::OnEnable() {
-    if (RenderModule* module = RenderModule::Active()) module->Add(*this);
+    if (RenderModule* module = RenderModule::Active())
+        module->Add(*this);
 }
 void MeshRenderer::OnDisable() {
-    if (RenderModule* module = RenderModule::Active()) module->Remove(*this);
+    if (RenderModule* module = RenderModule::Active())
+        module->Remove(*this);
 }

@@ -3,15 +3,19 @@
 
 #include <cmath>
 
+#include "engine/core/asset_registry.h"
+#include "engine/render/render_assets.h"
 #include "platform/rendering.h"
 
 namespace {
 
 /// Adds a triangle facing away from `centre`, with its own normal (flat shading).
-void AddFacing(Mesh& mesh, Vector3 a, Vector3 b, Vector3 c, Vector2 ua, Vector2 ub, Vector2 uc, const Vector3& centre) {
+void AddFacing(Mesh& mesh, Vector3 a, Vector3 b, Vector3 c, Vector2 ua, Vector2 ub, Vector2 uc,
+               const Vector3& centre) {
     Vector3 n = glm::cross(b - a, c - a);
     float length = glm::length(n);
-    if (length < 1e-9f) return;
+    if (length < 1e-9f)
+        return;
     n /= length;
     Vector3 mid = (a + b + c) / 3.0f;
     if (glm::dot(n, mid - centre) < 0) {
@@ -81,7 +85,9 @@ std::vector<Vector2> SphereProfile(float radius, float centreY, float fromAngle,
     return points;
 }
 
-std::shared_ptr<Mesh> Sphere() { return Lathe(SphereProfile(0.5f, 0, 0, Math::PI, 8), 14); }
+std::shared_ptr<Mesh> Sphere() {
+    return Lathe(SphereProfile(0.5f, 0, 0, Math::PI, 8), 14);
+}
 
 std::shared_ptr<Mesh> Capsule() {
     std::vector<Vector2> profile = SphereProfile(0.5f, -0.5f, 0, Math::PI / 2, 4);
@@ -90,8 +96,12 @@ std::shared_ptr<Mesh> Capsule() {
     return Lathe(profile, 14);
 }
 
-std::shared_ptr<Mesh> Cylinder() { return Lathe({{0, -1}, {0.5f, -1}, {0.5f, 1}, {0, 1}}, 16); }
-std::shared_ptr<Mesh> Cone() { return Lathe({{0, 0}, {0.5f, 0}, {0, 1}}, 16); }
+std::shared_ptr<Mesh> Cylinder() {
+    return Lathe({{0, -1}, {0.5f, -1}, {0.5f, 1}, {0, 1}}, 16);
+}
+std::shared_ptr<Mesh> Cone() {
+    return Lathe({{0, 0}, {0.5f, 0}, {0, 1}}, 16);
+}
 
 std::shared_ptr<Mesh> Plane(float size) {
     auto mesh = std::make_shared<Mesh>();
@@ -114,6 +124,15 @@ std::shared_ptr<Mesh> Quad() {
 }  // namespace
 
 std::shared_ptr<Mesh> Mesh::Primitive(std::string_view name) {
+    // One shared mesh per name and engine run, so renderers made in code batch like loaded ones.
+    // Outside an engine run (tools, plain tests) there is no registry: a fresh mesh then.
+    std::string error;
+    if (auto shared = AssetRegistry::Load(ASSET_KIND, std::string(name), error))
+        return std::static_pointer_cast<Mesh>(shared);
+    return RenderAssets::BuildPrimitive(name);
+}
+
+std::shared_ptr<Mesh> RenderAssets::BuildPrimitive(std::string_view name) {
     std::shared_ptr<Mesh> mesh;
     if (name == "Box" || name == "Cube") {
         mesh = Box();

@@ -15,7 +15,8 @@ namespace RenderAssets {
 namespace {
 using nlohmann::json;
 
-bool ReadJsonFile(const std::filesystem::path& path, const std::string& shown, json& doc, std::string& error) {
+bool ReadJsonFile(const std::filesystem::path& path, const std::string& shown, json& doc,
+                  std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = shown + ": file not found";
@@ -35,16 +36,21 @@ bool ReadJsonFile(const std::filesystem::path& path, const std::string& shown, j
 bool ReadColor(const json& j, Color& out) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+            s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
             return false;
-        auto channel = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+        auto channel = [&](size_t i) {
+            return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
+        };
         out = Color(channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f);
         return true;
     }
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        return false;
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
+        if (!j[i].is_number())
+            return false;
         v[i] = j[i].get<float>();
     }
     out = Color(v[0], v[1], v[2], v[3]);
@@ -61,7 +67,8 @@ void RegisterLoaders() {
 std::shared_ptr<void> LoadMaterial(const std::string& name, std::string& error) {
     std::string shown = "materials/" + name + ".json";
     json doc;
-    if (!ReadJsonFile(Engine::Config().assetsDir / "materials" / (name + ".json"), shown, doc, error)) return nullptr;
+    if (!ReadJsonFile(Engine::Config().assetsDir / "materials" / (name + ".json"), shown, doc, error))
+        return nullptr;
     if (!doc.is_object()) {
         error = shown + ": expected an object like {\"color\": \"#rrggbb\"}";
         return nullptr;
@@ -153,10 +160,12 @@ std::shared_ptr<void> LoadSprite(const std::string& name, std::string& error) {
     if (std::filesystem::exists(sidecar)) {
         json doc;
         std::string sideShown = "sprites/" + name + ".json";
-        if (!ReadJsonFile(sidecar, sideShown, doc, error)) return nullptr;
+        if (!ReadJsonFile(sidecar, sideShown, doc, error))
+            return nullptr;
         const json* border = doc.is_object() && doc.contains("border") ? &doc["border"] : nullptr;
         bool ok = border && doc.size() == 1 && border->is_array() && border->size() == 4;
-        for (size_t i = 0; ok && i < 4; ++i) ok = (*border)[i].is_number();
+        for (size_t i = 0; ok && i < 4; ++i)
+            ok = (*border)[i].is_number();
         if (!ok) {
             error = sideShown + ": /border: expected {\"border\": [left, bottom, right, top]} in pixels";
             return nullptr;
@@ -168,8 +177,10 @@ std::shared_ptr<void> LoadSprite(const std::string& name, std::string& error) {
 }
 
 std::shared_ptr<void> LoadMesh(const std::string& name, std::string& error) {
-    auto mesh = Mesh::Primitive(name);
-    if (!mesh) error = "no built-in mesh \"" + name + "\"; expected Box, Sphere, Capsule, Cylinder, Cone, Plane or Quad";
+    auto mesh = BuildPrimitive(name);
+    if (!mesh)
+        error =
+            "no built-in mesh \"" + name + "\"; expected Box, Sphere, Capsule, Cylinder, Cone, Plane or Quad";
     return mesh;
 }
 }  // namespace RenderAssets

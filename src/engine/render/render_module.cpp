@@ -23,7 +23,8 @@ constexpr size_t RESERVED_RENDERERS = 2048;
 template <class T>
 void RemoveFrom(std::vector<T*>& list, T* item) {
     auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end()) list.erase(it);
+    if (it != list.end())
+        list.erase(it);
 }
 
 CameraView MakeView(const Camera& camera, int width, int height) {
@@ -49,7 +50,9 @@ LK_ENGINE_MODULE(RenderModule, MODULE_ORDER)
 RenderModule::RenderModule() = default;
 RenderModule::~RenderModule() = default;
 
-RenderModule* RenderModule::Active() { return g_active; }
+RenderModule* RenderModule::Active() {
+    return g_active;
+}
 
 void RenderModule::Init(const EngineConfig& config) {
     RenderAssets::RegisterLoaders();
@@ -89,12 +92,16 @@ void RenderModule::Init(const EngineConfig& config) {
 }
 
 void RenderModule::Shutdown() {
-    if (!_initialised) return;
-    if (_scene) _scene->Destroy();
+    if (!_initialised)
+        return;
+    if (_scene)
+        _scene->Destroy();
     _scene.reset();
-    if (_effects) _effects->Destroy();
+    if (_effects)
+        _effects->Destroy();
     _effects.reset();
-    if (_device.IsOpen()) GpuResources::Clear();
+    if (_device.IsOpen())
+        GpuResources::Clear();
     _device.Close();
     _cameras.clear();
     _ordered.clear();
@@ -117,20 +124,35 @@ void RenderModule::Resize(int width, int height) {
     }
 }
 
-void RenderModule::Add(Camera& camera) { _cameras.push_back(&camera); }
-void RenderModule::Remove(Camera& camera) { RemoveFrom(_cameras, &camera); }
-void RenderModule::Add(Light& light) { _lights.push_back(&light); }
-void RenderModule::Remove(Light& light) { RemoveFrom(_lights, &light); }
-void RenderModule::Add(MeshRenderer& renderer) { _renderers.push_back(&renderer); }
+void RenderModule::Add(Camera& camera) {
+    _cameras.push_back(&camera);
+}
+void RenderModule::Remove(Camera& camera) {
+    RemoveFrom(_cameras, &camera);
+}
+void RenderModule::Add(Light& light) {
+    _lights.push_back(&light);
+}
+void RenderModule::Remove(Light& light) {
+    RemoveFrom(_lights, &light);
+}
+void RenderModule::Add(MeshRenderer& renderer) {
+    _renderers.push_back(&renderer);
+}
 void RenderModule::Remove(MeshRenderer& renderer) {
     // Order does not matter to the renderer (it sorts), so removal swaps with the last.
     auto it = std::find(_renderers.begin(), _renderers.end(), &renderer);
-    if (it == _renderers.end()) return;
+    if (it == _renderers.end())
+        return;
     *it = _renderers.back();
     _renderers.pop_back();
 }
-void RenderModule::AddPass(RenderPass* pass) { _passes.push_back(pass); }
-void RenderModule::RemovePass(RenderPass* pass) { RemoveFrom(_passes, pass); }
+void RenderModule::AddPass(RenderPass* pass) {
+    _passes.push_back(pass);
+}
+void RenderModule::RemovePass(RenderPass* pass) {
+    RemoveFrom(_passes, pass);
+}
 
 void RenderModule::Render() {
     _ordered.assign(_cameras.begin(), _cameras.end());
@@ -141,18 +163,22 @@ void RenderModule::Render() {
     if (drawing) {
         _scene->Collect(_renderers);
         Camera* main = Camera::Main();
-        if (!main && !_ordered.empty()) main = _ordered.front();
-        if (main) _scene->RenderShadows(Light::Sun(), MakeView(*main, _width, _height), *this);
+        if (!main && !_ordered.empty())
+            main = _ordered.front();
+        if (main)
+            _scene->RenderShadows(Light::Sun(), MakeView(*main, _width, _height), *this);
         _device.BeginFrame();
         Color sky = _ordered.empty() ? Color(0, 0, 0, 1) : _ordered.front()->BackgroundColor();
         glDepthMask(GL_TRUE);
         glClearColor(sky.r, sky.g, sky.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (Camera* camera : _ordered) RenderCamera(*camera);
+    for (Camera* camera : _ordered)
+        RenderCamera(*camera);
     if (drawing) {
         glViewport(0, 0, _width, _height);
-        for (RenderPass* pass : _passes) pass->DrawOverlay(_width, _height);
+        for (RenderPass* pass : _passes)
+            pass->DrawOverlay(_width, _height);
         _device.EndFrame();
         ++_framesDrawn;
     }
@@ -163,12 +189,15 @@ void RenderModule::RenderCamera(Camera& camera) {
     // The hooks go to every enabled component of the camera's object, before and after it renders.
     GameObject& object = camera.GetGameObject();
     _hookTargets.clear();
-    for (const auto& component : object.Components()) _hookTargets.push_back(component.get());
+    for (const auto& component : object.Components())
+        _hookTargets.push_back(component.get());
     Ref<Camera> alive(camera);
     for (Component* c : _hookTargets) {
-        if (c->IsActiveAndEnabled()) c->OnPreRender(camera);
+        if (c->IsActiveAndEnabled())
+            c->OnPreRender(camera);
     }
-    if (!alive || !camera.IsActiveAndEnabled()) return;
+    if (!alive || !camera.IsActiveAndEnabled())
+        return;
     if (_device.IsOpen() && _scene) {
         CameraView view = MakeView(camera, _width, _height);
         glViewport(0, 0, _width, _height);
@@ -180,26 +209,34 @@ void RenderModule::RenderCamera(Camera& camera) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         _scene->Draw(view, Light::Sun(), *this);
-        for (RenderPass* pass : _passes) pass->DrawInCamera(view);
+        for (RenderPass* pass : _passes)
+            pass->DrawInCamera(view);
     }
     _hookTargets.clear();
-    for (const auto& component : object.Components()) _hookTargets.push_back(component.get());
+    for (const auto& component : object.Components())
+        _hookTargets.push_back(component.get());
     for (Component* c : _hookTargets) {
-        if (c->IsActiveAndEnabled()) c->OnPostRender(camera);
+        if (c->IsActiveAndEnabled())
+            c->OnPostRender(camera);
     }
 }
 
 bool RenderModule::Screenshot(const std::filesystem::path& file) {
     if (!_device.IsOpen()) {
-        Log::Error("screenshot " + file.string() + ": nothing is drawn without a display; expected the offscreen or window display");
+        Log::Error("screenshot " + file.string() +
+                   ": nothing is drawn without a display; expected the offscreen or window display");
         return false;
     }
-    if (_framesDrawn == 0) Render();
+    if (_framesDrawn == 0)
+        Render();
     std::vector<uint8_t> rgba;
-    if (!_device.ReadPixels(rgba)) return false;
+    if (!_device.ReadPixels(rgba))
+        return false;
     // The frame is opaque; alpha from blending would make the file see-through.
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    int ok = stbi_write_png(file.string().c_str(), _device.Width(), _device.Height(), 4, rgba.data(), _device.Width() * 4);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    int ok = stbi_write_png(file.string().c_str(), _device.Width(), _device.Height(), 4, rgba.data(),
+                            _device.Width() * 4);
     if (!ok) {
         Log::Error("screenshot " + file.string() + ": the file could not be written");
         return false;

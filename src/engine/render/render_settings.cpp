@@ -14,23 +14,45 @@ struct Settings {
 Settings g_settings;
 }  // namespace
 
-void RenderSettingsState::Reset() { g_settings = Settings{}; }
+void RenderSettingsState::Reset() {
+    g_settings = Settings{};
+}
 
 namespace RenderSettings {
-bool Fog() { return g_settings.fog; }
-void SetFog(bool enabled) { g_settings.fog = enabled; }
-const Color& FogColor() { return g_settings.fogColor; }
-void SetFogColor(const Color& color) { g_settings.fogColor = color; }
-float FogStart() { return g_settings.fogStart; }
-float FogEnd() { return g_settings.fogEnd; }
+bool Fog() {
+    return g_settings.fog;
+}
+void SetFog(bool enabled) {
+    g_settings.fog = enabled;
+}
+const Color& FogColor() {
+    return g_settings.fogColor;
+}
+void SetFogColor(const Color& color) {
+    g_settings.fogColor = color;
+}
+float FogStart() {
+    return g_settings.fogStart;
+}
+float FogEnd() {
+    return g_settings.fogEnd;
+}
 void SetFogRange(float start, float end) {
     g_settings.fogStart = start;
     g_settings.fogEnd = end;
 }
-const Color& HeightFogColor() { return g_settings.heightFogColor; }
-void SetHeightFogColor(const Color& color) { g_settings.heightFogColor = color; }
-const Color& AmbientSky() { return g_settings.ambientSky; }
-const Color& AmbientGround() { return g_settings.ambientGround; }
+const Color& HeightFogColor() {
+    return g_settings.heightFogColor;
+}
+void SetHeightFogColor(const Color& color) {
+    g_settings.heightFogColor = color;
+}
+const Color& AmbientSky() {
+    return g_settings.ambientSky;
+}
+const Color& AmbientGround() {
+    return g_settings.ambientGround;
+}
 void SetAmbient(const Color& sky, const Color& ground) {
     g_settings.ambientSky = sky;
     g_settings.ambientGround = ground;

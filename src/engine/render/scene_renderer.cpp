@@ -18,11 +18,14 @@ constexpr uint8_t TRANSPARENT_FLAG = 1;
 constexpr uint8_t CASTS_FLAG = 2;
 constexpr uint64_t TRANSPARENT_KEY = uint64_t{1} << 63;
 
-Vector3 ToVector3(const Color& c) { return {c.r, c.g, c.b}; }
+Vector3 ToVector3(const Color& c) {
+    return {c.r, c.g, c.b};
+}
 }  // namespace
 
 bool SceneRenderer::Create(bool gles, std::string& error) {
-    if (!_lit.Load("lit", gles, error) || !_shadow.Load("shadow", gles, error)) return false;
+    if (!_lit.Load("lit", gles, error) || !_shadow.Load("shadow", gles, error))
+        return false;
     _uViewProjection = _lit.Location("u_viewProjection");
     _uLightViewProjection = _lit.Location("u_lightViewProjection");
     _uLightDirection = _lit.Location("u_lightDirection");
@@ -76,9 +79,12 @@ bool SceneRenderer::Create(bool gles, std::string& error) {
 void SceneRenderer::Destroy() {
     _lit.Destroy();
     _shadow.Destroy();
-    if (_instanceBuffer) glDeleteBuffers(1, &_instanceBuffer);
-    if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
-    if (_shadowTexture) glDeleteTextures(1, &_shadowTexture);
+    if (_instanceBuffer)
+        glDeleteBuffers(1, &_instanceBuffer);
+    if (_shadowFbo)
+        glDeleteFramebuffers(1, &_shadowFbo);
+    if (_shadowTexture)
+        glDeleteTextures(1, &_shadowTexture);
     _instanceBuffer = _shadowFbo = _shadowTexture = 0;
 }
 
@@ -90,8 +96,10 @@ void SceneRenderer::Collect(const std::vector<MeshRenderer*>& renderers) {
     static const Material DEFAULT_MATERIAL;
     for (MeshRenderer* renderer : renderers) {
         const Mesh* mesh = renderer->GetMesh().get();
-        if (!mesh || mesh->indices.empty()) continue;
-        const Material* material = renderer->SharedMaterial() ? renderer->SharedMaterial().get() : &DEFAULT_MATERIAL;
+        if (!mesh || mesh->indices.empty())
+            continue;
+        const Material* material =
+            renderer->SharedMaterial() ? renderer->SharedMaterial().get() : &DEFAULT_MATERIAL;
         Instance instance;
         instance.model = renderer->GetTransform().LocalToWorldMatrix();
         instance.color = material->GetColor().ToVector();
@@ -104,8 +112,10 @@ void SceneRenderer::Collect(const std::vector<MeshRenderer*>& renderers) {
                            band ? 1.0f : 0.0f, material->IsLit() ? 1.0f : 0.0f};
         uint8_t flags = 0;
         bool transparent = material->IsTransparent() || material->GetColor().a < 0.999f;
-        if (transparent) flags |= TRANSPARENT_FLAG;
-        if (renderer->CastsShadows() && !transparent) flags |= CASTS_FLAG;
+        if (transparent)
+            flags |= TRANSPARENT_FLAG;
+        if (renderer->CastsShadows() && !transparent)
+            flags |= CASTS_FLAG;
         _instances.push_back(instance);
         _meshes.push_back(mesh);
         _textures.push_back(material->Texture() ? GpuResources::TextureFor(*material->Texture())
@@ -121,14 +131,17 @@ void SceneRenderer::BuildRuns(const Vector3& cameraPosition) {
         const Mesh* mesh = static_cast<const Mesh*>(_meshes[i]);
         uint64_t key = (uint64_t{mesh->deviceHandle} << 34) | (uint64_t{_textures[i]} << 2) |
                        ((_flags[i] & CASTS_FLAG) ? 0u : 1u);
-        if (_flags[i] & TRANSPARENT_FLAG) key |= TRANSPARENT_KEY;
+        if (_flags[i] & TRANSPARENT_FLAG)
+            key |= TRANSPARENT_KEY;
         Vector3 p = Vector3(_instances[i].model[3]);
         _items.push_back({key, i, glm::length(p - cameraPosition)});
     }
     std::sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {
         bool at = a.key & TRANSPARENT_KEY, bt = b.key & TRANSPARENT_KEY;
-        if (at != bt) return bt;
-        if (at) return a.depth > b.depth;  // far to near
+        if (at != bt)
+            return bt;
+        if (at)
+            return a.depth > b.depth;  // far to near
         return a.key < b.key;
     });
     _sorted.clear();
@@ -146,7 +159,8 @@ void SceneRenderer::BuildRuns(const Vector3& cameraPosition) {
                 continue;
             }
         }
-        _runs.push_back({_meshes[i], _textures[i], static_cast<uint32_t>(_sorted.size()), 1, transparent, casts});
+        _runs.push_back(
+            {_meshes[i], _textures[i], static_cast<uint32_t>(_sorted.size()), 1, transparent, casts});
         _sorted.push_back(_instances[i]);
     }
 }
@@ -174,18 +188,22 @@ void SceneRenderer::DrawRun(const Run& run, RenderModule& module) {
     for (int column = 0; column < 4; ++column) {
         GLuint location = 3 + column;
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(Instance, model) + column * sizeof(Vector4)));
+        glVertexAttribPointer(
+            location, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(Instance, model) + column * sizeof(Vector4)));
         glVertexAttribDivisor(location, 1);
     }
-    const size_t offsets[3] = {offsetof(Instance, color), offsetof(Instance, emission), offsetof(Instance, params)};
+    const size_t offsets[3] = {offsetof(Instance, color), offsetof(Instance, emission),
+                               offsetof(Instance, params)};
     for (int k = 0; k < 3; ++k) {
         GLuint location = 7 + k;
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsets[k]));
+        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsets[k]));
         glVertexAttribDivisor(location, 1);
     }
-    glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(run.count));
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(run.count));
     module.CountDrawCall();
 }
 
@@ -193,10 +211,12 @@ void SceneRenderer::RenderShadows(const Light* sun, const CameraView& view, Rend
     BuildRuns(view.position);
     Upload();
     _hasShadows = sun && sun->ShadowStrength() > 0;
-    if (!_hasShadows) return;
+    if (!_hasShadows)
+        return;
     // The shadowed square follows the ground the camera looks at.
     float reach = 20;
-    if (view.forward.y < -0.05f) reach = std::clamp(-view.position.y / view.forward.y, 5.0f, 60.0f);
+    if (view.forward.y < -0.05f)
+        reach = std::clamp(-view.position.y / view.forward.y, 5.0f, 60.0f);
     Vector3 centre = view.position + view.forward * reach;
     Quaternion rotation = sun->GetTransform().Rotation();
     float half = sun->ShadowDistance();
@@ -222,7 +242,8 @@ void SceneRenderer::RenderShadows(const Light* sun, const CameraView& view, Rend
     _shadow.Use();
     _shadow.Set(_uShadowLightViewProjection, _lightViewProjection);
     for (const Run& run : _runs) {
-        if (run.casts) DrawRun(run, module);
+        if (run.casts)
+            DrawRun(run, module);
     }
     glCullFace(GL_BACK);
     glBindVertexArray(0);
@@ -240,7 +261,8 @@ void SceneRenderer::Draw(const CameraView& view, const Light* sun, RenderModule&
     _lit.Set(_uAmbientSky, ToVector3(RenderSettings::AmbientSky()));
     _lit.Set(_uAmbientGround, ToVector3(RenderSettings::AmbientGround()));
     _lit.Set(_uCameraPosition, view.position);
-    _lit.Set(_uFog, Vector3{RenderSettings::FogStart(), RenderSettings::FogEnd(), RenderSettings::Fog() ? 1.0f : 0.0f});
+    _lit.Set(_uFog, Vector3{RenderSettings::FogStart(), RenderSettings::FogEnd(),
+                            RenderSettings::Fog() ? 1.0f : 0.0f});
     _lit.Set(_uFogColor, ToVector3(RenderSettings::FogColor()));
     _lit.Set(_uHeightFogColor, ToVector3(RenderSettings::HeightFogColor()));
     _lit.Set(_uShadowStrength, _hasShadows ? sun->ShadowStrength() : 0.0f);

@@ -68,9 +68,9 @@ private:
     bool _hasShadows = false;
 
     std::vector<Instance> _instances;
-    std::vector<const void*> _meshes;      // per instance
-    std::vector<uint32_t> _textures;       // per instance
-    std::vector<uint8_t> _flags;           // per instance: 1 transparent, 2 casts shadows
+    std::vector<const void*> _meshes;  // per instance
+    std::vector<uint32_t> _textures;   // per instance
+    std::vector<uint8_t> _flags;       // per instance: 1 transparent, 2 casts shadows
     std::vector<Item> _items;
     std::vector<Instance> _sorted;
     std::vector<Run> _runs;

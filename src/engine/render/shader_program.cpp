@@ -33,7 +33,8 @@ std::string ReadShaderSource(const std::string& file, std::string& error) {
                              fs::path(LK_DEFAULT_ASSETS_DIR) / "shaders" / file};
     for (const fs::path& path : candidates) {
         std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
+        if (!in)
+            continue;
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -45,13 +46,17 @@ std::string ReadShaderSource(const std::string& file, std::string& error) {
 
 bool ShaderProgram::Load(const std::string& name, bool gles, std::string& error) {
     std::string vertex = ReadShaderSource(name + ".vert", error);
-    if (vertex.empty()) return false;
+    if (vertex.empty())
+        return false;
     std::string fragment = ReadShaderSource(name + ".frag", error);
-    if (fragment.empty()) return false;
-    const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
-                                    : "#version 330 core\n";
+    if (fragment.empty())
+        return false;
+    const std::string header =
+        gles ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
+             : "#version 330 core\n";
     GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, name + ".vert", error);
-    if (!vs) return false;
+    if (!vs)
+        return false;
     GLuint fs = Compile(GL_FRAGMENT_SHADER, header + fragment, name + ".frag", error);
     if (!fs) {
         glDeleteShader(vs);
@@ -77,17 +82,32 @@ bool ShaderProgram::Load(const std::string& name, bool gles, std::string& error)
 }
 
 void ShaderProgram::Destroy() {
-    if (_program) glDeleteProgram(_program);
+    if (_program)
+        glDeleteProgram(_program);
     _program = 0;
 }
 
-void ShaderProgram::Use() const { glUseProgram(_program); }
-int ShaderProgram::Location(const char* name) const { return glGetUniformLocation(_program, name); }
-void ShaderProgram::Set(int location, float value) const { glUniform1f(location, value); }
-void ShaderProgram::Set(int location, int value) const { glUniform1i(location, value); }
-void ShaderProgram::Set(int location, const Vector2& v) const { glUniform2f(location, v.x, v.y); }
-void ShaderProgram::Set(int location, const Vector3& v) const { glUniform3f(location, v.x, v.y, v.z); }
-void ShaderProgram::Set(int location, const Vector4& v) const { glUniform4f(location, v.x, v.y, v.z, v.w); }
+void ShaderProgram::Use() const {
+    glUseProgram(_program);
+}
+int ShaderProgram::Location(const char* name) const {
+    return glGetUniformLocation(_program, name);
+}
+void ShaderProgram::Set(int location, float value) const {
+    glUniform1f(location, value);
+}
+void ShaderProgram::Set(int location, int value) const {
+    glUniform1i(location, value);
+}
+void ShaderProgram::Set(int location, const Vector2& v) const {
+    glUniform2f(location, v.x, v.y);
+}
+void ShaderProgram::Set(int location, const Vector3& v) const {
+    glUniform3f(location, v.x, v.y, v.z);
+}
+void ShaderProgram::Set(int location, const Vector4& v) const {
+    glUniform4f(location, v.x, v.y, v.z, v.w);
+}
 void ShaderProgram::Set(int location, const Matrix4& m) const {
     glUniformMatrix4fv(location, 1, GL_FALSE, &m[0][0]);
 }

@@ -1,4 +1,6 @@
 #include "engine/render/gpu_resources.h"
 #include "platform/rendering.h"
 
-Sprite::~Sprite() { GpuResources::ReleaseTexture(deviceHandle, deviceGeneration); }
+Sprite::~Sprite() {
+    GpuResources::ReleaseTexture(deviceHandle, deviceGeneration);
+}

@@ -17,7 +17,8 @@ void Button::Reflect(Reflector<Button>& r) {
 namespace {
 bool HasEntryPoint(const GameObject& object, const std::string& method) {
     for (const auto& component : object.Components()) {
-        if (component->GetType().FindMethod(method)) return true;
+        if (component->GetType().FindMethod(method))
+            return true;
     }
     return false;
 }
@@ -32,24 +33,31 @@ void Button::Start() {
                        ": expected a target object");
         } else if (!HasEntryPoint(*call.target, call.method)) {
             Log::Error("button \"" + GetGameObject().Name() + "\": onClick/" + std::to_string(i) +
-                       ": expected an entry point \"" + call.method + "\" on \"" + call.target->Name() + "\"");
+                       ": expected an entry point \"" + call.method + "\" on \"" + call.target->Name() +
+                       "\"");
         }
     }
 }
 
-void Button::OnDisable() { _pressed = false; }
+void Button::OnDisable() {
+    _pressed = false;
+}
 
 bool Button::Tints(const Graphic& graphic) const {
-    if (Graphic* target = _targetGraphic.Get()) return target == &graphic;
+    if (Graphic* target = _targetGraphic.Get())
+        return target == &graphic;
     return &graphic.GetGameObject() == &GetGameObject();
 }
 
 void Button::Click() {
-    if (!_interactable || !IsActiveAndEnabled()) return;
+    if (!_interactable || !IsActiveAndEnabled())
+        return;
     Ref<Button> self(this);
     for (size_t i = 0; i < _onClickCalls.size(); ++i) {
-        if (GameObject* target = _onClickCalls[i].target.Get()) TypeRegistry::InvokeOnObject(*target, _onClickCalls[i].method);
-        if (!self) return;
+        if (GameObject* target = _onClickCalls[i].target.Get())
+            TypeRegistry::InvokeOnObject(*target, _onClickCalls[i].method);
+        if (!self)
+            return;
     }
     // The action may replace itself (or reload the scene); call a copy.
     Action action = onClick;

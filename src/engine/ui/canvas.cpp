@@ -14,7 +14,8 @@ void Canvas::Reflect(Reflector<Canvas>& r) {
 }
 
 float Canvas::ScaleFactor() const {
-    if (_renderMode == CanvasRenderMode::WorldSpace) return 1;
+    if (_renderMode == CanvasRenderMode::WorldSpace)
+        return 1;
     // Blends the width and height ratios in log space, so a screen twice as wide and half as
     // high as the reference keeps the scale at one for an even match.
     float w = std::log(static_cast<float>(Screen::Width()) / std::max(1.0f, _referenceResolution.x));
@@ -23,13 +24,15 @@ float Canvas::ScaleFactor() const {
 }
 
 Vector2 Canvas::Size() const {
-    if (_renderMode == CanvasRenderMode::WorldSpace) return _worldSize;
+    if (_renderMode == CanvasRenderMode::WorldSpace)
+        return _worldSize;
     float scale = ScaleFactor();
     return {static_cast<float>(Screen::Width()) / scale, static_cast<float>(Screen::Height()) / scale};
 }
 
 void Canvas::FitScreen() {
-    if (_renderMode != CanvasRenderMode::ScreenSpace) return;
+    if (_renderMode != CanvasRenderMode::ScreenSpace)
+        return;
     Transform& t = GetTransform();
     float scale = ScaleFactor();
     // The canvas's origin is the screen's bottom-left corner, so world positions are pixels.
@@ -43,11 +46,15 @@ void Canvas::SetRenderMode(CanvasRenderMode mode, const Vector2& worldSize) {
     FitScreen();
 }
 
-void Canvas::Awake() { FitScreen(); }
+void Canvas::Awake() {
+    FitScreen();
+}
 
 void Canvas::OnEnable() {
-    if (UiModule* module = UiModule::Active()) module->Add(*this);
+    if (UiModule* module = UiModule::Active())
+        module->Add(*this);
 }
 void Canvas::OnDisable() {
-    if (UiModule* module = UiModule::Active()) module->Remove(*this);
+    if (UiModule* module = UiModule::Active())
+        module->Remove(*this);
 }

@@ -23,12 +23,14 @@ bool Font::Load(const std::string& name, std::string& error) {
     std::vector<unsigned char> data;
     for (const fs::path& path : candidates) {
         std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
+        if (!in)
+            continue;
         data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         break;
     }
     if (data.empty()) {
-        error = "font \"" + name + "\": expected fonts/" + name + ".ttf in the assets or in " + SYSTEM_FONT_DIR;
+        error =
+            "font \"" + name + "\": expected fonts/" + name + ".ttf in the assets or in " + SYSTEM_FONT_DIR;
         return false;
     }
     stbtt_fontinfo info;
@@ -78,18 +80,21 @@ bool Font::Load(const std::string& name, std::string& error) {
     _atlas->width = ATLAS;
     _atlas->height = ATLAS;
     _atlas->pixels.assign(static_cast<size_t>(ATLAS) * ATLAS * 4, 255);
-    for (size_t i = 0; i < coverage.size(); ++i) _atlas->pixels[i * 4 + 3] = coverage[i];
+    for (size_t i = 0; i < coverage.size(); ++i)
+        _atlas->pixels[i * 4 + 3] = coverage[i];
     return true;
 }
 
 const Font::Glyph& Font::GlyphFor(uint32_t codePoint) const {
-    if (codePoint < FIRST || codePoint >= FIRST + COUNT) codePoint = '?';
+    if (codePoint < FIRST || codePoint >= FIRST + COUNT)
+        codePoint = '?';
     return _glyphs[codePoint - FIRST];
 }
 
 float Font::LineWidth(std::string_view line) const {
     float width = 0;
-    for (size_t i = 0; i < line.size();) width += GlyphFor(NextCodePoint(line, i)).advance;
+    for (size_t i = 0; i < line.size();)
+        width += GlyphFor(NextCodePoint(line, i)).advance;
     return width;
 }
 

@@ -30,24 +30,29 @@ void Text::Reflect(Reflector<Text>& r) {
         .Field("font", &Text::_font);
 }
 
-Text::Text() { SetRaycastTarget(false); }
+Text::Text() {
+    SetRaycastTarget(false);
+}
 
 void Text::SetText(std::string_view text) {
     // Same text: nothing to do (and no allocation for labels refreshed every frame).
-    if (text != _text) _text.assign(text.data(), text.size());
+    if (text != _text)
+        _text.assign(text.data(), text.size());
 }
 
 Vector2 Text::PreferredSize() const {
     UiModule* module = UiModule::Active();
     const Font* font = module ? module->FontFor(_font) : nullptr;
-    if (!font || _text.empty()) return {0, 0};
+    if (!font || _text.empty())
+        return {0, 0};
     float scale = _fontSize / Font::BAKED_SIZE;
     float width = 0;
     int lines = 0;
     size_t begin = 0;
     while (begin <= _text.size()) {
         size_t end = _text.find('\n', begin);
-        if (end == std::string::npos) end = _text.size();
+        if (end == std::string::npos)
+            end = _text.size();
         width = std::max(width, font->LineWidth(std::string_view(_text).substr(begin, end - begin)));
         ++lines;
         begin = end + 1;

@@ -16,12 +16,14 @@ void ParentRect(const Transform& t, Vector2& min, Vector2& size) {
     min = {0, 0};
     size = {0, 0};
     const Transform* parent = t.Parent();
-    if (!parent) return;
+    if (!parent)
+        return;
     if (const RectTransform* rect = parent->GetGameObject().GetComponent<RectTransform>()) {
         rect->LocalRect(min, size);
     } else if (const Canvas* canvas = parent->GetGameObject().GetComponent<Canvas>()) {
         size = canvas->Size();
-        if (canvas->RenderMode() == CanvasRenderMode::WorldSpace) min = -size * 0.5f;
+        if (canvas->RenderMode() == CanvasRenderMode::WorldSpace)
+            min = -size * 0.5f;
     }
 }
 }  // namespace
@@ -55,7 +57,9 @@ void RectTransform::SetAnchoredPosition(const Vector2& position) {
     Apply();
 }
 
-void RectTransform::SetSizeDelta(const Vector2& size) { _sizeDelta = size; }
+void RectTransform::SetSizeDelta(const Vector2& size) {
+    _sizeDelta = size;
+}
 
 Vector2 RectTransform::Size() const {
     Vector2 min, parentSize;
@@ -73,7 +77,8 @@ void RectTransform::WorldCorners(Vector3 corners[4]) const {
     LocalRect(min, size);
     const Matrix4& m = GetTransform().LocalToWorldMatrix();
     const Vector2 local[4] = {min, {min.x, min.y + size.y}, min + size, {min.x + size.x, min.y}};
-    for (int i = 0; i < 4; ++i) corners[i] = Vector3(m * Vector4(local[i], 0, 1));
+    for (int i = 0; i < 4; ++i)
+        corners[i] = Vector3(m * Vector4(local[i], 0, 1));
 }
 
 bool RectTransform::ContainsScreenPoint(const Vector2& point) const {
@@ -92,4 +97,6 @@ void RectTransform::Apply() {
     t.SetLocalPosition({p.x, p.y, t.LocalPosition().z});
 }
 
-void RectTransform::Awake() { Apply(); }
+void RectTransform::Awake() {
+    Apply();
+}

@@ -7,7 +7,8 @@
 
 namespace {
 
-void Emit(const Matrix4& m, const Vector2& p, const Vector2& uv, const Vector4& color, std::vector<UiVertex>& out) {
+void Emit(const Matrix4& m, const Vector2& p, const Vector2& uv, const Vector4& color,
+          std::vector<UiVertex>& out) {
     Vector4 world = m * Vector4(p.x, p.y, 0, 1);
     out.push_back({Vector3(world), uv, color});
 }
@@ -38,14 +39,16 @@ void RadialFan(const Vector2& min, const Vector2& size, int origin, bool clockwi
                std::vector<Vector2>& outline) {
     outline.clear();
     amount = Math::Clamp01(amount);
-    if (amount <= 0) return;
+    if (amount <= 0)
+        return;
     Vector2 half = size * 0.5f;
     Vector2 centre = min + half;
     const float starts[4] = {-Math::PI / 2, 0, Math::PI / 2, Math::PI};  // bottom, right, top, left
     float start = starts[std::clamp(origin, 0, 3)];
     float sweep = 2 * Math::PI * amount * (clockwise ? -1.0f : 1.0f);
     float cornerAngle = std::atan2(half.y, half.x);
-    const float corners[4] = {cornerAngle, Math::PI - cornerAngle, Math::PI + cornerAngle, 2 * Math::PI - cornerAngle};
+    const float corners[4] = {cornerAngle, Math::PI - cornerAngle, Math::PI + cornerAngle,
+                              2 * Math::PI - cornerAngle};
     outline.push_back(centre);
     outline.push_back(Boundary(centre, half, start));
     // Walk the sweep in steps, stopping at each corner so the rectangle's outline stays exact.
@@ -59,30 +62,34 @@ void RadialFan(const Vector2& min, const Vector2& size, int origin, bool clockwi
             for (float corner : corners) {
                 float c = corner + 2 * Math::PI * static_cast<float>(k) - start;
                 bool between = sweep > 0 ? (c > previous && c < t) : (c < previous && c > t);
-                if (between && count < 8) within[count++] = c;
+                if (between && count < 8)
+                    within[count++] = c;
             }
         }
         // At most a few corners per step: an insertion sort along the sweep.
         for (int a = 1; a < count; ++a) {
-            for (int b = a; b > 0 && (sweep > 0 ? within[b] < within[b - 1] : within[b] > within[b - 1]); --b) {
+            for (int b = a; b > 0 && (sweep > 0 ? within[b] < within[b - 1] : within[b] > within[b - 1]);
+                 --b) {
                 std::swap(within[b], within[b - 1]);
             }
         }
-        for (int k = 0; k < count; ++k) outline.push_back(Boundary(centre, half, start + within[k]));
+        for (int k = 0; k < count; ++k)
+            outline.push_back(Boundary(centre, half, start + within[k]));
         outline.push_back(Boundary(centre, half, start + t));
         previous = t;
     }
 }
 
-void AddImage(const Image& image, const Matrix4& m, const Vector2& min, const Vector2& size, const Vector4& color,
-              std::vector<UiVertex>& out) {
+void AddImage(const Image& image, const Matrix4& m, const Vector2& min, const Vector2& size,
+              const Vector4& color, std::vector<UiVertex>& out) {
     Vector2 max = min + size;
     if (image.Type() != ImageType::Filled) {
         Quad(m, min, max, {0, 1}, {1, 0}, color, out);
         return;
     }
     float f = image.FillAmount();
-    if (f <= 0) return;
+    if (f <= 0)
+        return;
     switch (image.GetFillMethod()) {
         case FillMethod::Horizontal: {
             bool fromRight = image.FillOrigin() == 1;
@@ -102,9 +109,12 @@ void AddImage(const Image& image, const Matrix4& m, const Vector2& min, const Ve
         }
         case FillMethod::Radial360: {
             thread_local std::vector<Vector2> outline;
-            if (outline.capacity() < 128) outline.reserve(128);
+            if (outline.capacity() < 128)
+                outline.reserve(128);
             RadialFan(min, size, image.FillOrigin(), image.FillClockwise(), f, outline);
-            auto uv = [&](const Vector2& p) { return Vector2{(p.x - min.x) / size.x, 1 - (p.y - min.y) / size.y}; };
+            auto uv = [&](const Vector2& p) {
+                return Vector2{(p.x - min.x) / size.x, 1 - (p.y - min.y) / size.y};
+            };
             for (size_t i = 1; i + 1 < outline.size(); ++i) {
                 Emit(m, outline[0], uv(outline[0]), color, out);
                 Emit(m, outline[i], uv(outline[i]), color, out);
@@ -117,22 +127,26 @@ void AddImage(const Image& image, const Matrix4& m, const Vector2& min, const Ve
 
 void AddText(std::string_view text, const Font& font, float fontSize, TextAnchor alignment, const Matrix4& m,
              const Vector2& min, const Vector2& size, const Vector4& color, std::vector<UiVertex>& out) {
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     float scale = fontSize / Font::BAKED_SIZE;
     int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     float lineHeight = font.LineHeight() * scale;
     float blockHeight = lineHeight * static_cast<float>(lines);
     int column = static_cast<int>(alignment) % 3;  // 0 left, 1 centre, 2 right
     int row = static_cast<int>(alignment) / 3;     // 0 upper, 1 middle, 2 lower
-    float top = row == 0 ? min.y + size.y : (row == 1 ? min.y + (size.y + blockHeight) * 0.5f : min.y + blockHeight);
+    float top =
+        row == 0 ? min.y + size.y : (row == 1 ? min.y + (size.y + blockHeight) * 0.5f : min.y + blockHeight);
     float baseline = top - font.Ascent() * scale;
     size_t begin = 0;
     while (begin <= text.size()) {
         size_t end = text.find('\n', begin);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         std::string_view line = text.substr(begin, end - begin);
         float width = font.LineWidth(line) * scale;
-        float x = column == 0 ? min.x : (column == 1 ? min.x + (size.x - width) * 0.5f : min.x + size.x - width);
+        float x =
+            column == 0 ? min.x : (column == 1 ? min.x + (size.x - width) * 0.5f : min.x + size.x - width);
         for (size_t i = 0; i < line.size();) {
             const Font::Glyph& g = font.GlyphFor(Font::NextCodePoint(line, i));
             if (g.max.x > g.min.x) {

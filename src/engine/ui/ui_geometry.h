@@ -21,8 +21,9 @@ namespace UiGeometry {
 void AddImage(const Image& image, const Matrix4& toWorld, const Vector2& min, const Vector2& size,
               const Vector4& color, std::vector<UiVertex>& out);
 /// Appends the glyph quads of a text laid out in the rectangle.
-void AddText(std::string_view text, const Font& font, float fontSize, TextAnchor alignment, const Matrix4& toWorld,
-             const Vector2& min, const Vector2& size, const Vector4& color, std::vector<UiVertex>& out);
+void AddText(std::string_view text, const Font& font, float fontSize, TextAnchor alignment,
+             const Matrix4& toWorld, const Vector2& min, const Vector2& size, const Vector4& color,
+             std::vector<UiVertex>& out);
 /// The filled part of a rectangle as a polygon fan around its centre (radial fills), in local units.
 void RadialFan(const Vector2& min, const Vector2& size, int origin, bool clockwise, float amount,
                std::vector<Vector2>& outline);

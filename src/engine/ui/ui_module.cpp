@@ -18,7 +18,8 @@ constexpr int MODULE_ORDER = 110;
 template <class T>
 void RemoveFrom(std::vector<T*>& list, T* item) {
     auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end()) list.erase(it);
+    if (it != list.end())
+        list.erase(it);
 }
 
 void RectOf(const GameObject& object, Vector2& min, Vector2& size) {
@@ -31,7 +32,8 @@ void RectOf(const GameObject& object, Vector2& min, Vector2& size) {
 }
 
 bool Contains(const GameObject& object, const Vector2& point) {
-    if (const RectTransform* rect = object.GetComponent<RectTransform>()) return rect->ContainsScreenPoint(point);
+    if (const RectTransform* rect = object.GetComponent<RectTransform>())
+        return rect->ContainsScreenPoint(point);
     return false;
 }
 }  // namespace
@@ -41,7 +43,9 @@ LK_ENGINE_MODULE(UiModule, MODULE_ORDER)
 UiModule::UiModule() = default;
 UiModule::~UiModule() = default;
 
-UiModule* UiModule::Active() { return g_active; }
+UiModule* UiModule::Active() {
+    return g_active;
+}
 
 void UiModule::Init(const EngineConfig&) {
     g_active = this;
@@ -60,12 +64,15 @@ void UiModule::Init(const EngineConfig&) {
             Log::Error("user interface: " + error + "; canvases will not be drawn");
         }
     }
-    if (render) render->AddPass(this);
+    if (render)
+        render->AddPass(this);
 }
 
 void UiModule::Shutdown() {
-    if (RenderModule* render = RenderModule::Active()) render->RemovePass(this);
-    if (_drawing) _batch.Destroy();
+    if (RenderModule* render = RenderModule::Active())
+        render->RemovePass(this);
+    if (_drawing)
+        _batch.Destroy();
     _drawing = false;
     _canvases.clear();
     _sorted.clear();
@@ -78,14 +85,24 @@ void UiModule::Shutdown() {
     g_active = nullptr;
 }
 
-void UiModule::Add(Canvas& canvas) { _canvases.push_back(&canvas); }
-void UiModule::Remove(Canvas& canvas) { RemoveFrom(_canvases, &canvas); }
-void UiModule::Add(Joystick& joystick) { _joysticks.push_back(&joystick); }
-void UiModule::Remove(Joystick& joystick) { RemoveFrom(_joysticks, &joystick); }
+void UiModule::Add(Canvas& canvas) {
+    _canvases.push_back(&canvas);
+}
+void UiModule::Remove(Canvas& canvas) {
+    RemoveFrom(_canvases, &canvas);
+}
+void UiModule::Add(Joystick& joystick) {
+    _joysticks.push_back(&joystick);
+}
+void UiModule::Remove(Joystick& joystick) {
+    RemoveFrom(_joysticks, &joystick);
+}
 
 const Font* UiModule::FontFor(const std::string& name) {
-    if (auto it = _fonts.find(name); it != _fonts.end()) return it->second.get();
-    if (_badFonts.count(name)) return nullptr;
+    if (auto it = _fonts.find(name); it != _fonts.end())
+        return it->second.get();
+    if (_badFonts.count(name))
+        return nullptr;
     auto font = std::make_unique<Font>();
     std::string error;
     if (!font->Load(name, error)) {
@@ -99,7 +116,8 @@ const Font* UiModule::FontFor(const std::string& name) {
 void UiModule::SortScreenCanvases() {
     _sorted.clear();
     for (Canvas* canvas : _canvases) {
-        if (canvas->RenderMode() == CanvasRenderMode::ScreenSpace) _sorted.push_back(canvas);
+        if (canvas->RenderMode() == CanvasRenderMode::ScreenSpace)
+            _sorted.push_back(canvas);
     }
     std::stable_sort(_sorted.begin(), _sorted.end(),
                      [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
@@ -111,25 +129,32 @@ void UiModule::FitCanvases() {
         canvas->FitScreen();
         rects.clear();
         canvas->GetGameObject().GetComponentsInChildren(rects, true);
-        for (RectTransform* rect : rects) rect->Apply();
+        for (RectTransform* rect : rects)
+            rect->Apply();
     }
 }
 
 GameObject* UiModule::HitTree(Transform& transform, const Vector2& point) {
     GameObject& object = transform.GetGameObject();
-    if (!object.ActiveSelf()) return nullptr;
+    if (!object.ActiveSelf())
+        return nullptr;
     if (const CanvasGroup* group = object.GetComponent<CanvasGroup>()) {
-        if (group->Alpha() <= 0 || !group->BlocksRaycasts()) return nullptr;
+        if (group->Alpha() <= 0 || !group->BlocksRaycasts())
+            return nullptr;
     }
     const auto& children = transform.Children();
     for (size_t i = children.size(); i-- > 0;) {
-        if (GameObject* hit = HitTree(*children[i], point)) return hit;
+        if (GameObject* hit = HitTree(*children[i], point))
+            return hit;
     }
     bool target = false;
     for (const auto& component : object.Components()) {
-        if (!component->IsEnabled()) continue;
-        if (auto* graphic = dynamic_cast<Graphic*>(component.get())) target = target || graphic->RaycastTarget();
-        if (dynamic_cast<Joystick*>(component.get())) target = true;
+        if (!component->IsEnabled())
+            continue;
+        if (auto* graphic = dynamic_cast<Graphic*>(component.get()))
+            target = target || graphic->RaycastTarget();
+        if (dynamic_cast<Joystick*>(component.get()))
+            target = true;
     }
     return target && Contains(object, point) ? &object : nullptr;
 }
@@ -137,21 +162,26 @@ GameObject* UiModule::HitTree(Transform& transform, const Vector2& point) {
 GameObject* UiModule::TargetAt(const Vector2& point) {
     SortScreenCanvases();
     for (size_t i = _sorted.size(); i-- > 0;) {
-        if (!_sorted[i]->IsActiveAndEnabled()) continue;
-        if (GameObject* hit = HitTree(_sorted[i]->GetTransform(), point)) return hit;
+        if (!_sorted[i]->IsActiveAndEnabled())
+            continue;
+        if (GameObject* hit = HitTree(_sorted[i]->GetTransform(), point))
+            return hit;
     }
     return nullptr;
 }
 
 Button* UiModule::ButtonAt(const Vector2& point) {
     GameObject* hit = TargetAt(point);
-    if (!hit) return nullptr;
+    if (!hit)
+        return nullptr;
     Button* button = hit->GetComponentInParent<Button>();
-    if (!button || !button->IsActiveAndEnabled() || !button->Interactable()) return nullptr;
+    if (!button || !button->IsActiveAndEnabled() || !button->Interactable())
+        return nullptr;
     // A non-interactable group above the button turns its taps off.
     for (Transform* t = &hit->GetTransform(); t; t = t->Parent()) {
         if (const CanvasGroup* group = t->GetGameObject().GetComponent<CanvasGroup>()) {
-            if (!group->Interactable()) return nullptr;
+            if (!group->Interactable())
+                return nullptr;
         }
     }
     return button;
@@ -179,24 +209,32 @@ void UiModule::DispatchInput(const InputState& input) {
         if (Button* pressed = _pressedButton.Get()) {
             pressed->SetPressed(false);
             _pressedButton = nullptr;
-            if (input.pointerReleased && ButtonAt(input.pointerPosition) == pressed) pressed->Click();
+            if (input.pointerReleased && ButtonAt(input.pointerPosition) == pressed)
+                pressed->Click();
         }
-        if (Joystick* stick = _dragged.Get()) stick->EndDrag();
+        if (Joystick* stick = _dragged.Get())
+            stick->EndDrag();
         _dragged = nullptr;
     }
-    for (size_t i = 0; i < _joysticks.size(); ++i) _joysticks[i]->ReadFrame(input);
+    for (size_t i = 0; i < _joysticks.size(); ++i)
+        _joysticks[i]->ReadFrame(input);
 }
 
 void UiModule::DrawTree(Transform& transform, float alpha, const Matrix4& mirror, bool mirrored) {
     GameObject& object = transform.GetGameObject();
-    if (!object.ActiveSelf()) return;
-    if (const CanvasGroup* group = object.GetComponent<CanvasGroup>()) alpha *= group->Alpha();
-    if (alpha <= 0) return;
+    if (!object.ActiveSelf())
+        return;
+    if (const CanvasGroup* group = object.GetComponent<CanvasGroup>())
+        alpha *= group->Alpha();
+    if (alpha <= 0)
+        return;
     const Button* button = object.GetComponent<Button>();
     for (const auto& component : object.Components()) {
-        if (!component->IsEnabled()) continue;
+        if (!component->IsEnabled())
+            continue;
         auto* graphic = dynamic_cast<Graphic*>(component.get());
-        if (!graphic) continue;
+        if (!graphic)
+            continue;
         Vector2 min, size;
         RectOf(object, min, size);
         Matrix4 m = mirrored ? mirror * transform.LocalToWorldMatrix() : transform.LocalToWorldMatrix();
@@ -212,50 +250,62 @@ void UiModule::DrawTree(Transform& transform, float alpha, const Matrix4& mirror
             UiGeometry::AddImage(*image, m, min, size, color, _batch.Target(texture));
         } else if (auto* text = dynamic_cast<Text*>(graphic)) {
             const Font* font = FontFor(text->FontName());
-            if (!font) continue;
-            UiGeometry::AddText(text->GetText(), *font, text->FontSize(), text->Alignment(), m, min, size, color,
-                                _batch.Target(GpuResources::TextureFor(font->Atlas())));
+            if (!font)
+                continue;
+            UiGeometry::AddText(text->GetText(), *font, text->FontSize(), text->Alignment(), m, min, size,
+                                color, _batch.Target(GpuResources::TextureFor(font->Atlas())));
         }
     }
-    for (Transform* child : transform.Children()) DrawTree(*child, alpha, mirror, mirrored);
+    for (Transform* child : transform.Children())
+        DrawTree(*child, alpha, mirror, mirrored);
 }
 
 void UiModule::DrawInCamera(const CameraView& view) {
-    if (!_drawing) return;
+    if (!_drawing)
+        return;
     RenderModule& render = *RenderModule::Active();
+    // Every world canvas goes into one batch: floating bars of many bots are a call or two.
+    _batch.Begin(view.viewProjection);
     for (Canvas* canvas : _canvases) {
-        if (canvas->RenderMode() != CanvasRenderMode::WorldSpace || !canvas->IsActiveAndEnabled()) continue;
+        if (canvas->RenderMode() != CanvasRenderMode::WorldSpace || !canvas->IsActiveAndEnabled())
+            continue;
         // The canvas's front faces along its forward axis: mirror x about its own plane.
         const Matrix4& toWorld = canvas->GetTransform().LocalToWorldMatrix();
         Matrix4 mirror = toWorld * glm::scale(Matrix4(1.0f), Vector3(-1, 1, 1)) * glm::inverse(toWorld);
-        _batch.Begin(view.viewProjection);
         DrawTree(canvas->GetTransform(), 1, mirror, true);
-        _batch.End(true, render);
     }
+    _batch.End(true, render);
 }
 
 void UiModule::DrawOverlay(int width, int height) {
-    if (!_drawing) return;
+    if (!_drawing)
+        return;
     RenderModule& render = *RenderModule::Active();
     SortScreenCanvases();
-    Matrix4 pixels = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -100000.0f, 100000.0f);
+    Matrix4 pixels =
+        glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -100000.0f, 100000.0f);
     for (Canvas* canvas : _sorted) {
-        if (!canvas->IsActiveAndEnabled()) continue;
+        if (!canvas->IsActiveAndEnabled())
+            continue;
         _batch.Begin(pixels);
         DrawTree(canvas->GetTransform(), 1, Matrix4(1.0f), false);
         _batch.End(false, render);
     }
 }
 
-void UiModule::DrawScreenText(std::string_view text, const Vector2& bottomLeft, float size, const Color& color) {
-    if (!_drawing) return;
+void UiModule::DrawScreenText(std::string_view text, const Vector2& bottomLeft, float size,
+                              const Color& color) {
+    if (!_drawing)
+        return;
     const Font* font = FontFor("DejaVuSansMono-Bold");
-    if (!font) return;
+    if (!font)
+        return;
     int width = Screen::Width(), height = Screen::Height();
     _batch.Begin(glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f));
     Vector2 box{static_cast<float>(width), size * 1.3f};
     UiGeometry::AddText(text, *font, size, TextAnchor::LowerLeft, Matrix4(1.0f), bottomLeft, box,
-                        {color.r, color.g, color.b, color.a}, _batch.Target(GpuResources::TextureFor(font->Atlas())));
+                        {color.r, color.g, color.b, color.a},
+                        _batch.Target(GpuResources::TextureFor(font->Atlas())));
     _batch.End(false, *RenderModule::Active());
 }
 
