@@ -19,7 +19,8 @@
 /// object); with none it is static. Solid pairs touch when at least one side is a non-kinematic
 /// body; trigger pairs report when one side is a trigger and at least one side has a body (a
 /// kinematic one counts). Colliders of the same body never meet. Layers meet as the project's
-/// collision matrix (assets/project.json) says. Queries see triggers unless asked not to.
+/// collision matrix (assets/project.json) says. Queries see triggers unless asked not to, and see
+/// objects where their transforms are now (moves by code since the last step included).
 ///
 /// Raw pointers handed out by queries and hooks (colliders, objects) are valid until the end of the
 /// frame; keep a Ref<T> to hold one longer.

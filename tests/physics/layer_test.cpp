@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log_capture.h"
+#include "engine/core/world.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -94,6 +95,47 @@ TEST_F(BrokenProjectFileTest, ABrokenProjectFileIsReportedOnceAndTheDefaultsStay
     Floor();
     Steps(40);
     EXPECT_NEAR(box->GetTransform().Position().y, 0.5f, 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+GameObject* Named(const std::string& name) {
+    for (GameObject* object : World::Objects()) {
+        if (object && object->Name() == name)
+            return object;
+    }
+    return nullptr;
+}
+
+TEST_F(ProjectFileTest, BodiesCollidersAndJointsLoadFromASceneFile) {
+    LoadScene("PhysicsScene");
+    GameObject* lamp = Named("Lamp");
+    GameObject* crate = Named("Crate");
+    GameObject* forearm = Named("Forearm");
+    ASSERT_TRUE(lamp && crate && forearm);
+    Rigidbody* lampBody = lamp->GetComponent<Rigidbody>();
+    EXPECT_EQ(lampBody->Mass(), 3.0f);
+    EXPECT_EQ(lampBody->Drag(), 0.5f);
+    EXPECT_EQ(lampBody->Constraints(), RigidbodyConstraints::FreezeRotation);
+    EXPECT_EQ(lamp->GetComponent<BoxCollider>()->Center(), Vector3(0, -0.1f, 0));
+    EXPECT_EQ(lamp->GetComponent<FixedJoint>()->ConnectedBody(), Named("Anchor")->GetComponent<Rigidbody>());
+    EXPECT_EQ(crate->GetComponent<BoxCollider>()->Friction(), 0.2f);
+    auto* reach = Named("Reach")->GetComponent<CapsuleCollider>();
+    EXPECT_TRUE(reach->IsTrigger());
+    EXPECT_EQ(reach->Direction(), 2);
+    EXPECT_EQ(reach->AttachedRigidbody(), crate->GetComponent<Rigidbody>());
+    EXPECT_EQ(forearm->GetComponent<CharacterJoint>()->Swing1Limit(), 30.0f);
+
+    Steps(100);
+    EXPECT_NEAR(lamp->GetTransform().Position().y, 5.0f, 0.02f);   // held by the joint
+    EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.05f);  // landed on the mesh level
+    EXPECT_NEAR(Math::Distance(forearm->GetTransform().TransformPoint({0, 0.5f, 0}), {-3, 4.5f, 0}), 0.0f,
+                0.05f);
+    std::vector<Vector3> floor;
+    Physics::CollectWalkableTriangles(floor);
+    EXPECT_EQ(floor.size(), 6u);
 }
 
 }  // namespace

@@ -222,3 +222,20 @@ TEST_F(PhysicsTest, WalkableCollidersGiveUpwardFloorTriangles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, QueriesSeeAnObjectPlacedByCodeBeforeTheNextStep) {
+    GameObject* crate = BodyBox("Crate", {0, 0, 0});
+    Body(crate)->SetUseGravity(false);
+    Steps(1);
+    crate->GetTransform().SetPosition({0, 0, 6});  // placed, no step since
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0.1f}, {0, 0, 1}, hit, 20));
+    EXPECT_NEAR(hit.distance, 5.4f, 1e-3f);
+    std::vector<Collider*> found;
+    Physics::OverlapSphere({0, 0, 6}, 0.1f, found);
+    EXPECT_EQ(found.size(), 1u);
+}
+
+}  // namespace

@@ -228,6 +228,7 @@ bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, f
     Vector3 dir = Math::Normalized(direction);
     if (!world || Math::IsZero(dir) || !(maxDistance > 0))
         return false;
+    world->SyncTransforms();
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, nullptr);
@@ -245,6 +246,7 @@ void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<Ray
     Vector3 dir = Math::Normalized(direction);
     if (!world || Math::IsZero(dir) || !(maxDistance > 0))
         return;
+    world->SyncTransforms();
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, &hits);
@@ -261,6 +263,7 @@ void BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Vector3
     Vector3 dir = Math::Normalized(direction);
     if (!world || Math::IsZero(dir) || !(maxDistance > 0))
         return;
+    world->SyncTransforms();
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 half = ToBt(glm::max(glm::abs(halfExtents), Vector3(1e-3f)));
     btBoxShape box(half);
@@ -286,6 +289,7 @@ void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& 
     PhysicsWorld* world = PhysicsWorld::Current();
     if (!world || !(radius >= 0))
         return;
+    world->SyncTransforms();
     OverlapCallback callback(mask, triggers, center, radius, results);
     btVector3 extent(radius, radius, radius);
     world->Bullet().getBroadphase()->aabbTest(ToBt(center) - extent, ToBt(center) + extent, callback);

@@ -26,6 +26,9 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     void Step(float dt);
+    /// Pushes transforms moved by code to their bodies and colliders now (queries call it, so they
+    /// see objects placed since the last step).
+    void SyncTransforms() { PushMovedTransforms(); }
 
     // Bodies.
     void RegisterBody(Rigidbody& rb);
