@@ -196,6 +196,17 @@ TEST_F(AnimatorTest, EventThatSwitchesItsAnimatorOffStopsThePlayback) {
     EXPECT_EQ(animator->CurrentStateName(), "Kick") << "nothing advanced after the animator was switched off";
 }
 
+TEST_F(AnimatorTest, EventThatReplacesTheControllerHandsOverToTheNewOne) {
+    MakeFigure("TestFigure");
+    probe->controllerAfterStrike = LoadController("TestMetronome");
+    animator->SetTrigger("Kick");
+    RunSeconds(0.3);
+    EXPECT_EQ(probe->strikes.size(), 1u);
+    EXPECT_EQ(animator->CurrentStateName(), "Ticking");
+    RunSeconds(0.5);
+    EXPECT_EQ(probe->ticks.size(), 1u) << "the new controller plays from its start";
+}
+
 TEST_F(AnimatorTest, UnknownParameterIsIgnored) {
     MakeFigure("TestFigure");
     animator->SetFloat("Walk", 1);  // a bool, not a float

@@ -14,6 +14,8 @@ void FigureProbe::Strike() {
     strikes.push_back(Time::GameTime());
     if (disableAnimatorOnStrike)
         GetComponent<Animator>()->SetEnabled(false);
+    if (controllerAfterStrike)
+        GetComponent<Animator>()->SetController(controllerAfterStrike);
 }
 
 void FigureProbe::Tick() {

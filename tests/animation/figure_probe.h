@@ -1,8 +1,10 @@
 #pragma once
 /// A component on an animated figure that records the animation events reaching it.
 
+#include <memory>
 #include <vector>
 
+#include "platform/animation.h"
 #include "platform/scene.h"
 
 class FigureProbe : public Component {
@@ -14,4 +16,5 @@ public:
     std::vector<double> strikes;  // game time of each call
     std::vector<double> ticks;
     bool disableAnimatorOnStrike = false;
+    std::shared_ptr<AnimatorController> controllerAfterStrike;
 };

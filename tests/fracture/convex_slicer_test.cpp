@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/fracture/convex_slicer.h"
+#include "engine_fixture.h"
 #include "platform/rendering.h"
 
 namespace {
@@ -92,7 +93,9 @@ TEST(ConvexSlicerTest, SameSeedSamePieces) {
     EXPECT_NE(a[0].positions, c[0].positions);
 }
 
-TEST(ConvexSlicerTest, BuiltInPrimitivesCutIntoSolidPieces) {
+class PrimitiveSliceTest : public EngineFixture {};
+
+TEST_F(PrimitiveSliceTest, BuiltInPrimitivesCutIntoSolidPieces) {
     for (const char* name : {"Box", "Sphere", "Cylinder", "Capsule"}) {
         std::shared_ptr<Mesh> mesh = Mesh::Primitive(name);
         ASSERT_TRUE(mesh) << name;
