@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "flow/game_manager.h"
+#include "flow/start_dialog.h"
 #include "items/item_physics.h"
 #include "items/line_caster.h"
 #include "player/animator_controller.h"
+#include "ui/lose_dialog.h"
+#include "ui/win_dialog.h"
 
 using Items::ItemPhysics;
 using Items::LineCaster;
@@ -72,7 +75,10 @@ Items::ItemPhysics* PlayerMovement::HeldItem() const {
 }
 
 void PlayerMovement::Start() {
-    // The end dialogs' EndGameAction slots take OnGameFinish once those dialogs exist.
+    if (LoseDialog::INSTANCE)
+        LoseDialog::INSTANCE->EndGameAction = [this] { OnGameFinish(); };
+    if (WinDialog::INSTANCE)
+        WinDialog::INSTANCE->EndGameAction = [this] { OnGameFinish(); };
 }
 
 void PlayerMovement::FixedUpdate() {
@@ -84,8 +90,9 @@ void PlayerMovement::FixedUpdate() {
     }
     if (Rigidbody* rb = _rb.Get())
         rb->SetVelocity(Math::ZERO);
-    if (!IsRunning() && _moveStick && _moveStick->IsPressed())
-        RequestGameStart();
+    // The first touch of the stick starts the run through the start screen (which ignores repeats).
+    if (!IsRunning() && _moveStick && _moveStick->IsPressed() && StartDialog::INSTANCE)
+        StartDialog::INSTANCE->StartGame();
 }
 
 Quaternion PlayerMovement::LocalTarget(const Quaternion& world) const {

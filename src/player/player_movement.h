@@ -69,16 +69,14 @@ private:
     /// The local rotation that gives the character the world rotation `world` under its parent.
     Quaternion LocalTarget(const Quaternion& world) const;
 
-    // Collaborators that later parts of the game bring (bots, the tutorial, the start screen, the
-    // end dialogs, the character's death). Until they exist these answer as a level without them.
+    // Collaborators that later parts of the game bring (bots, the tutorial, the character's death).
+    // Until they exist these answer as a level without them.
     /// Living bots on the level; the enemy spawner has no live-bot query yet, so none.
     int AliveEnemies() const { return 0; }
     /// Whether a tutorial runs on this level; there is no tutorial manager yet.
     bool HasTutorial() const { return false; }
     /// Whether the character has died; the character's death arrives with combat.
     bool IsCharacterDead() const { return false; }
-    /// Asks the start screen to start the run; the start screen is not in the game yet.
-    void RequestGameStart() {}
 
     bool _isGrabbing = false;
     Ref<Joystick> _moveStick;
