@@ -36,7 +36,7 @@ float Height(float x, float z) {
     return 0.3f * std::sin(x * 0.35f) * std::cos(z * 0.27f);
 }
 
-void BuildLevel() {
+void BuildLevel(bool triggers) {
     std::vector<Vector3> vertices;
     std::vector<int> indices;
     float half = GRID * CELL * 0.5f;
@@ -66,7 +66,7 @@ void BuildLevel() {
         object->GetTransform().SetPosition(wall[0]);
         object->AddComponent<BoxCollider>()->SetSize(wall[1]);
     }
-    for (int i = 0; i < TRIGGERS; ++i) {
+    for (int i = 0; triggers && i < TRIGGERS; ++i) {
         GameObject* zone = GameObject::Create("Zone");
         zone->SetLayer(15);
         float x = std::fmod(i * 7.3f, GRID * CELL - 6) - half + 3,
@@ -78,7 +78,7 @@ void BuildLevel() {
     }
 }
 
-std::vector<Rigidbody*> BuildBodies() {
+std::vector<Rigidbody*> BuildBodies(bool triggers) {
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < BODIES; ++i) {
         GameObject* object = GameObject::Create("Body");
@@ -103,6 +103,7 @@ std::vector<Rigidbody*> BuildBodies() {
                 capsule->SetRadius(0.35f);
                 capsule->SetHeight(1.6f);
                 rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+                if (!triggers) break;
                 GameObject* reach = GameObject::Create("Reach", &object->GetTransform());
                 reach->GetTransform().SetLocalPosition({0, 0, 0.8f});
                 auto* sphere = reach->AddComponent<SphereCollider>();
@@ -129,8 +130,9 @@ void PhysicsStep100BodiesOnALevelWith60Triggers(benchmark::State& state) {
     EngineConfig config;
     config.assetsDir = LK_DEFAULT_ASSETS_DIR;
     Engine::Init(config);
-    BuildLevel();
-    std::vector<Rigidbody*> bodies = BuildBodies();
+    bool triggers = state.range(0) != 0;
+    BuildLevel(triggers);
+    std::vector<Rigidbody*> bodies = BuildBodies(triggers);
     auto* world = physics_detail::PhysicsWorld::Current();
     int step = 0;
     for (; step < 300; ++step) {  // settle and warm every pool and vector
@@ -152,14 +154,15 @@ void PhysicsStep100BodiesOnALevelWith60Triggers(benchmark::State& state) {
     state.counters["hooks_per_step"] = static_cast<double>(events) / std::max(step, 1);
     Engine::Shutdown();
 }
-BENCHMARK(PhysicsStep100BodiesOnALevelWith60Triggers)->Unit(benchmark::kMicrosecond);
+// Arg 1: the scene as described; arg 0: the same bodies and level without any trigger, for comparison.
+BENCHMARK(PhysicsStep100BodiesOnALevelWith60Triggers)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void FloorProbeRaycastAll(benchmark::State& state) {
     EngineConfig config;
     config.assetsDir = LK_DEFAULT_ASSETS_DIR;
     Engine::Init(config);
-    BuildLevel();
-    std::vector<Rigidbody*> bodies = BuildBodies();
+    BuildLevel(true);
+    std::vector<Rigidbody*> bodies = BuildBodies(true);
     auto* world = physics_detail::PhysicsWorld::Current();
     for (int step = 0; step < 50; ++step)
         world->Step(STEP);

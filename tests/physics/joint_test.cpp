@@ -134,3 +134,31 @@ INSTANTIATE_TEST_SUITE_P(Cones, ConeTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, ARagdollJointRestsWhileBothBonesAreKinematicAndHoldsOnceOneIsFree) {
+    GameObject* upper = BodyBox("Upper", {0, 5, 0}, {0.3f, 1, 0.3f});
+    Body(upper)->SetIsKinematic(true);
+    GameObject* lower = BodyBox("Lower", {0, 4, 0}, {0.3f, 1, 0.3f});
+    Body(lower)->SetIsKinematic(true);
+    auto* joint = lower->AddComponent<CharacterJoint>();
+    joint->SetConnectedBody(Body(upper));
+    joint->SetAnchor({0, 0.5f, 0});
+    Ref<CharacterJoint> ref(joint);
+    Steps(10);
+    // Animated apart while kinematic: nothing breaks, nothing is solved.
+    lower->GetTransform().SetPosition({0, 3, 0});
+    joint->SetBreakForce(1);
+    Steps(10);
+    EXPECT_TRUE(ref);
+    lower->GetTransform().SetPosition({0, 4, 0});
+    joint->SetBreakForce(Joint::UNBREAKABLE);
+    Steps(1);
+    Body(lower)->SetIsKinematic(false);  // the bone goes limp: the joint holds it at the upper bone
+    Steps(60);
+    EXPECT_TRUE(ref);
+    EXPECT_LT(Math::Distance(lower->GetTransform().TransformPoint({0, 0.5f, 0}), {0, 4.5f, 0}), 0.05f);
+}
+
+}  // namespace

@@ -145,6 +145,16 @@ TEST_F(PhysicsTest, ASupportSwitchedToTriggerLetsTheBoxFallThroughAndBackToSolid
     EXPECT_NEAR(box->GetTransform().Position().y, 1.0f, 0.05f);  // resting on the shelf's top
 }
 
+TEST_F(PhysicsTest, ABodyAsleepOnASupportFallsWhenTheSupportGoesAway) {
+    GameObject* shelf = StaticBox("Shelf", {0, 2, 0}, {4, 0.5f, 4});
+    GameObject* box = BodyBox("Box", {0, 2.75f, 0});
+    Steps(200);
+    ASSERT_TRUE(Body(box)->IsSleeping());
+    shelf->GetComponent<BoxCollider>()->SetEnabled(false);
+    Steps(20);
+    EXPECT_LT(box->GetTransform().Position().y, 2.0f);
+}
+
 TEST_F(PhysicsTest, HooksThatDeactivateAndDestroyMidDispatchAreSafe) {
     GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {6, 2, 2});
     ContactProbe* zoneProbe = Probe(zone);

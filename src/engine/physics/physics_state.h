@@ -65,6 +65,7 @@ struct JointState {
     BodyState* bodyA = nullptr;
     BodyState* bodyB = nullptr;
     bool connectedToWorld = false;
+    bool solving = false;  // enabled in Bullet by us; Bullet clears it when the joint breaks
     bool registered = false;
     bool dirty = true;
     size_t listIndex = 0;

@@ -102,6 +102,16 @@ bool IsDynamic(const BodyState* body) {
     return body && !body->component->IsKinematic();
 }
 
+// Wakes every body whose bounds touch the box, so nothing sleeps on a support that went away.
+struct WakeCallback final : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex() == KIND_BODY)
+            object->activate(true);
+        return true;
+    }
+};
+
 }  // namespace
 
 PhysicsWorld* PhysicsWorld::Current() {
@@ -520,6 +530,8 @@ void PhysicsWorld::Detach(ColliderState& state) {
             _world->updateSingleAabb(owner->body.get());
         }
     } else if (state.role == ColliderRole::Own) {
+        if (!owner)
+            WakeAround(*state.object);
         _world->removeCollisionObject(state.object.get());
     }
     if (owner) {
@@ -581,11 +593,23 @@ void PhysicsWorld::SyncCollider(ColliderState& state) {
             }
         }
     } else if (state.role == ColliderRole::Own) {
+        if (!state.body)
+            WakeAround(*state.object);
         btTransform pose = ColliderWorld(state);
         state.object->setWorldTransform(pose);
         _world->updateSingleAabb(state.object.get());
+        if (!state.body)
+            WakeAround(*state.object);
     }
     state.seenVersion = t.WorldVersion();
+}
+
+void PhysicsWorld::WakeAround(const btCollisionObject& object) {
+    btVector3 min, max;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+    btVector3 margin(0.05f, 0.05f, 0.05f);
+    WakeCallback callback;
+    _broadphase->aabbTest(min - margin, max + margin, callback);
 }
 
 void PhysicsWorld::RebuildShape(ColliderState& state) {
@@ -786,15 +810,21 @@ void PhysicsWorld::UpdateJoints(float dt) {
         bool usable = a && (toWorld || (b && b != a));
         bool same = state->bodyA == a && state->bodyB == b && state->connectedToWorld == toWorld &&
                     (state->constraint != nullptr) == usable;
-        if (!state->dirty && same)
-            continue;
-        DestroyConstraint(*state);
-        state->bodyA = a;
-        state->bodyB = b;
-        state->connectedToWorld = toWorld;
-        state->dirty = false;
-        if (usable)
-            BuildConstraint(*state, a, b, toWorld, dt);
+        if (state->dirty || !same) {
+            DestroyConstraint(*state);
+            state->bodyA = a;
+            state->bodyB = b;
+            state->connectedToWorld = toWorld;
+            state->dirty = false;
+            if (usable)
+                BuildConstraint(*state, a, b, toWorld, dt);
+        }
+        // A joint between bodies that are all kinematic (a ragdoll under animation) has nothing
+        // to solve; it rests, keeping the frames it was built with.
+        if (state->constraint) {
+            state->solving = IsDynamic(a) || IsDynamic(b);
+            state->constraint->setEnabled(state->solving);
+        }
     }
 }
 
@@ -840,7 +870,7 @@ void PhysicsWorld::BuildConstraint(JointState& state, BodyState* a, BodyState* b
 
 void PhysicsWorld::CheckBrokenJoints() {
     for (JointState* state : _joints) {
-        if (!state->constraint || state->constraint->isEnabled())
+        if (!state->constraint || !state->solving || state->constraint->isEnabled())
             continue;
         DestroyConstraint(*state);
         Access::MarkBroken(*state->component);

@@ -84,6 +84,7 @@ private:
     void Reattach(ColliderState& state);
     void SyncCollider(ColliderState& state);
     void RebuildShape(ColliderState& state);
+    void WakeAround(const btCollisionObject& object);
     void UpdateBodyMass(BodyState& body);
     void TeleportBody(BodyState& body, bool fromRegistration);
     btTransform ColliderWorld(const ColliderState& state) const;
