@@ -22,21 +22,38 @@ def write_png(path, pixels):
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def render(shape):
-    """shape(x, y) -> signed distance in pixels (negative inside); 4x4 supersampled coverage."""
+def coverage(shape, px, py):
+    covered = 0
+    for sy in range(4):
+        for sx in range(4):
+            x = px + (sx + 0.5) / 4 - SIZE / 2
+            y = SIZE / 2 - (py + (sy + 0.5) / 4)
+            covered += 1 if shape(x, y) <= 0 else 0
+    return covered / 16
+
+
+def render(shape, disk=None):
+    """shape(x, y) -> signed distance in pixels (negative inside), 4x4 supersampled. Plain icons
+    are white on transparency; with `disk` (r, g, b) the icon sits in white on a disk of that colour."""
     rows = []
+    back = circle(0, 0, 63)
     for py in range(SIZE):
         row = []
         for px in range(SIZE):
-            covered = 0
-            for sy in range(4):
-                for sx in range(4):
-                    x = px + (sx + 0.5) / 4 - SIZE / 2
-                    y = SIZE / 2 - (py + (sy + 0.5) / 4)
-                    covered += 1 if shape(x, y) <= 0 else 0
-            row += [255, 255, 255, covered * 255 // 16]
+            a = coverage(shape, px, py)
+            if disk is None:
+                row += [255, 255, 255, int(a * 255)]
+                continue
+            d = coverage(back, px, py)
+            # The symbol shrinks a little to leave a rim of the disk around it.
+            colour = [int(c + (255 - c) * a) for c in disk]
+            row += colour + [int(max(a, d) * 255)]
         rows.append(row)
     return rows
+
+
+def scaled(shape, factor):
+    return lambda x, y: shape(x / factor, y / factor) * factor
 
 
 def circle(cx, cy, r):
@@ -158,8 +175,27 @@ ICONS = {
     "RoundedBox": box(0, 0, 62, 62, 26),
 }
 
+BLUE = (0x45, 0x7B, 0x9D)
+NAVY = (0x1D, 0x35, 0x57)
+RED = (0xE6, 0x39, 0x46)
+
+# Round buttons: a white symbol on a coloured disk, in one picture, so a button's image can swap
+# between its on and off pictures.
+BUTTONS = {
+    "ButtonGear": (gear(), NAVY),
+    "ButtonSoundOn": (sound_on(), BLUE),
+    "ButtonSoundOff": (sound_off(), BLUE),
+    "ButtonVibroOn": (vibro_on(), BLUE),
+    "ButtonVibroOff": (vibro_off(), BLUE),
+    "ButtonRestart": (restart(), BLUE),
+    "ButtonQuit": (quit_icon(), RED),
+}
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for name, shape in ICONS.items():
         write_png(os.path.join(OUT, name + ".png"), render(shape))
+        print("wrote", name)
+    for name, (shape, colour) in BUTTONS.items():
+        write_png(os.path.join(OUT, name + ".png"), render(scaled(shape, 0.62), colour))
         print("wrote", name)

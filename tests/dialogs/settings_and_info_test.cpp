@@ -29,7 +29,7 @@ TEST_F(SettingsTest, SwitchesStartOnAndAreStoredAsOneOrZero) {
     EXPECT_FALSE(SettingsDialog::INSTANCE->IsSound());
     EXPECT_EQ(Prefs::GetInt(SettingsDialog::SOUND_PREFS), 0);
     EXPECT_EQ(Find("SettingsDialog/Panel/Fan/Sound")->GetComponent<Image>()->GetSprite()->name,
-              "IconSoundOff");
+              "ButtonSoundOff");
 }
 
 TEST_F(SettingsTest, TheFanBlocksItsButtonsWhileItMovesAndPlacesTheOfferedOnesInColumn) {

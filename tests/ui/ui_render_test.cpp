@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../render/frame_capture.h"
+#include "frame_capture.h"
 #include "engine/ui/ui_geometry.h"
 #include "engine_fixture.h"
 #include "ui_builder.h"

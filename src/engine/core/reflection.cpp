@@ -54,16 +54,12 @@ const std::vector<const TypeInfo*>& All() {
 bool InvokeOnObject(GameObject& object, std::string_view method) {
     bool found = false;
     Ref<GameObject> alive(&object);
-    // Entry points may add or remove components; take the list first.
-    std::vector<Ref<Component>> components;
-    for (const auto& c : object.Components())
-        components.emplace_back(c.get());
-    for (const Ref<Component>& c : components) {
-        if (!c || !alive)
-            continue;
+    // Entry points may add or remove components: walk by index and stop if the object goes.
+    for (size_t i = 0; alive && i < object.Components().size(); ++i) {
+        Component* c = object.Components()[i].get();
         if (const MethodInfo* m = c->GetType().FindMethod(method)) {
             found = true;
-            m->invoke(c.Get());
+            m->invoke(c);
         }
     }
     return found;
