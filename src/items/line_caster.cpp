@@ -102,8 +102,10 @@ void LineCaster::DrawLine() {
     float y1 = start->Position().y - 0.1f;
     Vector3 edge{end.x, y1, end.z};
     line->SetPosition(1, edge);
+    // The item turns to face the edge point about the vertical only: looking down at the ground
+    // point would tip it nose first into the floor as it nears the edge.
     if (Transform* parent = _parentTransform.Get())
-        parent->LookAt(edge, Math::UP);
+        parent->LookAt({edge.x, parent->Position().y, edge.z}, Math::UP);
     line->SetPosition(2, {end.x, y1 - _maxLineVerticalDistance, end.z});
 }
 

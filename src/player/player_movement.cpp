@@ -216,7 +216,10 @@ void PlayerMovement::CheckItemCollision(const Collision& collision) {
     Vector3 contact =
         collision.contactCount > 0 ? collision.GetContact(0).point : item->GetTransform().Position();
     Vector3 toContact = contact - self.Position();
-    Vector3 e = Math::EulerAngles(Math::LookRotation(toContact));
+    // Only the heading turns: a contact above or below the character's origin must not tip it over
+    // (the physics reports contact points anywhere on the touching faces).
+    Vector3 flat{toContact.x, 0, toContact.z};
+    Vector3 e = Math::IsZero(flat) ? self.EulerAngles() : Math::EulerAngles(Math::LookRotation(flat));
     self.SetEulerAngles({e.x, 90.0f * RoundQuarters(e.y), e.z});
 
     if (!item->IsFirstFloorColided() || item->IsFalling() || !item->IsMovable()) {

@@ -191,7 +191,8 @@ TEST_F(ItemsFixture, AimLineRunsAlongTheGroundToTheEdgeThenDownTheWall) {
     EXPECT_NEAR(edge.y, start.y - 0.1f, 1e-4f);
     EXPECT_NEAR(drop.y, edge.y - 20.0f, 1e-4f);
     EXPECT_NEAR(drop.x, edge.x, 1e-4f);
-    EXPECT_GT(item->GetTransform().Forward().x, 0.95f) << "the item faces the edge point";
+    EXPECT_NEAR(item->GetTransform().Forward().x, 1.0f, 1e-4f) << "the item faces the edge point";
+    EXPECT_NEAR(item->GetTransform().Up().y, 1.0f, 1e-4f) << "upright, not tipped toward the ground";
 
     // A direction that misses the edge keeps the last good one.
     physics.DrawLine({0, 0, -1});

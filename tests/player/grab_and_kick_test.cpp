@@ -38,9 +38,11 @@ TEST_F(PlayerFixture, GrabSquaresTheCharacterUpToTheNearestWorldAxis) {
         RunSeconds(0.6);
         ASSERT_TRUE(PhysicsOf(crate).IsFirstFloorColided());
         float r = c.contactHeading * Math::DEG2RAD;
-        Movement().OnCollisionEnter(ContactWith(crate, Vector3{std::sin(r), 0, std::cos(r)} * 0.8f));
+        // The contact lies above the character's origin, as on the top edge of the crate.
+        Movement().OnCollisionEnter(ContactWith(crate, Vector3{std::sin(r), 0.6f, std::cos(r)} * 0.8f));
         EXPECT_TRUE(Movement().IsGrabbing()) << c.contactHeading;
         EXPECT_LT(HeadingDifference(Heading(PlayerTransform()), c.facing), 0.01f) << c.contactHeading;
+        EXPECT_NEAR(PlayerTransform().Up().y, 1.0f, 1e-4f) << "stays upright " << c.contactHeading;
         Constants::MoveSide side =
             std::fabs(std::sin(r)) > std::fabs(std::cos(r)) ? Constants::MoveSide::X : Constants::MoveSide::Z;
         EXPECT_EQ(Movement().GetObjectMoveSide(), side) << c.contactHeading;
