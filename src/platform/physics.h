@@ -164,9 +164,10 @@ private:
 enum class ColliderShape { Box, Sphere, Capsule, Mesh };
 
 /// A collision shape on a scene object. Enabled = the component's enabled flag; disabling it, or
-/// deactivating or destroying its object, ends its contacts (with trigger exits). Trigger flag,
-/// centre and size may change at any time and take effect at the next step. Sizes are in the
-/// object's local units (the world scale of the transform applies).
+/// deactivating or destroying its object, ends its contacts (with trigger exits, delivered at the
+/// next step, or at once when the collider is destroyed). Trigger flag, centre and size may change
+/// at any time without rebuilding anything else. Sizes are in the object's local units (the world
+/// scale of the transform applies).
 ///
 /// Walkable surfaces: a collider with `_walkable` set (configured in the scene or SetWalkable) is
 /// part of the floor that navigation builds its mesh from; Physics::CollectWalkableTriangles
@@ -211,7 +212,7 @@ public:
 
 protected:
     Collider() = default;
-    /// Call after a shape field changed; the shape is rebuilt before the next step.
+    /// Call after a shape field changed: the shape is resized, or made anew for a mesh.
     void ShapeChanged();
 
 private:

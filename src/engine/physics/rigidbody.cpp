@@ -24,8 +24,7 @@ void Rigidbody::Reflect(Reflector<Rigidbody>& r) {
 namespace {
 
 // The Bullet body while the component is in the world, else nullptr.
-btRigidBody* LiveBody(const Rigidbody& rb, BodyState* state) {
-    (void)rb;
+btRigidBody* LiveBody(BodyState* state) {
     return state && state->registered ? state->body.get() : nullptr;
 }
 
@@ -70,7 +69,7 @@ void Rigidbody::SetUseGravity(bool useGravity) {
 void Rigidbody::SetIsKinematic(bool kinematic) {
     if (_isKinematic == kinematic)
         return;
-    if (btRigidBody* body = LiveBody(*this, _state); body && kinematic) {
+    if (btRigidBody* body = LiveBody(_state); body && kinematic) {
         _velocity = FromBt(body->getLinearVelocity());
         _angularVelocity = FromBt(body->getAngularVelocity());
     }
@@ -100,14 +99,14 @@ void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
 }
 
 Vector3 Rigidbody::Velocity() const {
-    if (btRigidBody* body = LiveBody(*this, _state))
+    if (btRigidBody* body = LiveBody(_state))
         return FromBt(body->getLinearVelocity());
     return _velocity;
 }
 
 void Rigidbody::SetVelocity(const Vector3& velocity) {
     _velocity = velocity;
-    btRigidBody* body = LiveBody(*this, _state);
+    btRigidBody* body = LiveBody(_state);
     if (!body || _isKinematic)
         return;
     body->setLinearVelocity(ToBt(velocity) * body->getLinearFactor());
@@ -115,14 +114,14 @@ void Rigidbody::SetVelocity(const Vector3& velocity) {
 }
 
 Vector3 Rigidbody::AngularVelocity() const {
-    if (btRigidBody* body = LiveBody(*this, _state))
+    if (btRigidBody* body = LiveBody(_state))
         return FromBt(body->getAngularVelocity());
     return _angularVelocity;
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& angularVelocity) {
     _angularVelocity = angularVelocity;
-    btRigidBody* body = LiveBody(*this, _state);
+    btRigidBody* body = LiveBody(_state);
     if (!body || _isKinematic)
         return;
     body->setAngularVelocity(ToBt(angularVelocity) * body->getAngularFactor());
@@ -130,7 +129,7 @@ void Rigidbody::SetAngularVelocity(const Vector3& angularVelocity) {
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
-    btRigidBody* body = LiveBody(*this, _state);
+    btRigidBody* body = LiveBody(_state);
     if (!body || _isKinematic)
         return;
     btVector3 f = ToBt(force);
@@ -152,7 +151,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
-    btRigidBody* body = LiveBody(*this, _state);
+    btRigidBody* body = LiveBody(_state);
     if (!body || _isKinematic)
         return;
     btVector3 t = ToBt(torque);
@@ -174,23 +173,23 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
 }
 
 Vector3 Rigidbody::Position() const {
-    if (btRigidBody* body = LiveBody(*this, _state))
+    if (btRigidBody* body = LiveBody(_state))
         return FromBt(body->getWorldTransform().getOrigin());
     return GetTransform().Position();
 }
 
 Quaternion Rigidbody::Rotation() const {
-    if (btRigidBody* body = LiveBody(*this, _state))
+    if (btRigidBody* body = LiveBody(_state))
         return FromBt(body->getWorldTransform().getRotation());
     return GetTransform().Rotation();
 }
 
 bool Rigidbody::IsSleeping() const {
-    btRigidBody* body = LiveBody(*this, _state);
+    btRigidBody* body = LiveBody(_state);
     return body && !body->isActive();
 }
 
 void Rigidbody::WakeUp() {
-    if (btRigidBody* body = LiveBody(*this, _state))
+    if (btRigidBody* body = LiveBody(_state))
         body->activate(true);
 }
