@@ -22,9 +22,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
                  "Run without a window (also chosen when no display is found)");
     app.add_flag("--realtime", options.realtime,
                  "Pace a headless run in real time instead of as fast as possible");
-    app.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+    app.add_option("--frames", options.frames, "Stop after this many frames")
+        ->check(CLI::Range(1, 100000000));
     app.add_option("--seconds", options.seconds, "Stop after this many seconds of game time")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(0.001, 1e7));
     app.add_option("--seed", options.seed,
                    "Seed of the game's random numbers (a run with the same seed repeats)");
     app.add_option("--data-dir", options.dataDir, "Folder of the settings (prefs.json) and analytics.jsonl");

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine_fixture.h"
+
+namespace {
+
+/// Runs the game program as a player would, headless, and reads what it leaves behind.
+class AppRunTest : public EngineFixture {
+protected:
+    struct Result {
+        int exitCode = -1;
+        std::string output;
+    };
+    Result Run(const std::string& arguments) {
+        std::string command = std::string(LK_GAME_BINARY) + " --headless " + arguments + " 2>&1";
+        Result result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return result;
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            result.output.append(buffer, n);
+        int status = pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+    std::string Read(const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::filesystem::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(TempDir() / name) << text;
+        return TempDir() / name;
+    }
+};
+
+TEST_F(AppRunTest, ATapOnTheStartButtonStartsTheRunAndIsReportedOnceARun) {
+    auto script = Write("tap.json", R"([{"t": 0.5, "tap": "StartButton"}])");
+    std::string args =
+        "--seconds 4 --seed 7 --input " + script.string() + " --data-dir " + (TempDir() / "data").string();
+    Result first = Run(args);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    auto prefs = nlohmann::json::parse(Read(TempDir() / "data" / "prefs.json"));
+    EXPECT_EQ(prefs["LevelId"], 1);
+    EXPECT_EQ(prefs["LastPlayedLevelId"], 1);
+    EXPECT_EQ(prefs["LevelCounter"], 1);
+    EXPECT_EQ(prefs["LevelTriesCounter"], 1);
+    std::string events = Read(TempDir() / "data" / "analytics.jsonl");
+    EXPECT_EQ(
+        events,
+        R"({"event":"level_start","params":{"level_number":1,"level_name":"level_1","level_count":1,"level_random":false}})"
+        "\n");
+
+    ASSERT_EQ(Run(args).exitCode, 0);
+    prefs = nlohmann::json::parse(Read(TempDir() / "data" / "prefs.json"));
+    EXPECT_EQ(prefs["LevelTriesCounter"], 2);
+    EXPECT_EQ(prefs["LevelId"], 1);
+    EXPECT_EQ(prefs["LevelCounter"], 1);
+}
+
+TEST_F(AppRunTest, TheSameSeedAndScriptReplayTheRunExactly) {
+    auto script =
+        Write("walk.json",
+              R"([{"t": 0.3, "stick": [0, 1]}, {"t": 1.5, "stick": [1, 0]}, {"t": 2.5, "release": true}])");
+    std::string args =
+        "--seconds 3 --seed 11 --input " + script.string() + " --data-dir " + (TempDir() / "d").string();
+    ASSERT_EQ(Run(args + " --dump-scene " + (TempDir() / "a.json").string()).exitCode, 0);
+    std::filesystem::remove_all(TempDir() / "d");
+    ASSERT_EQ(Run(args + " --dump-scene " + (TempDir() / "b.json").string()).exitCode, 0);
+    std::string a = Read(TempDir() / "a.json");
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_EQ(a, Read(TempDir() / "b.json"));
+    auto dump = nlohmann::json::parse(a);
+    bool player = false;
+    for (const auto& object : dump["objects"])
+        player = player || object["tag"] == "Player";
+    EXPECT_TRUE(player) << "the dump lists the spawned character";
+}
+
+struct BadRun {
+    const char* arguments;
+    int exitCode;
+    const char* message;
+};
+
+TEST_F(AppRunTest, BadOptionsScriptsAndScenesStopWithAClearMessage) {
+    auto script = Write("bad.json", R"([{"t": 1, "stick": [2, 0]}])");
+    auto notJson = Write("broken.json", "[{\"t\": ");
+    const BadRun cases[] = {
+        {"--bogus", 109, "--bogus"},
+        {"--frames 0", 105, "--frames"},
+        {"--scene Nope", 1, "Nope.json: cannot be read"},
+        {"--scene ../x", 1, "letters, digits"},
+        {"--input /no/such/file.json", 105, "--input"},
+    };
+    for (const BadRun& c : cases) {
+        Result r = Run(std::string(c.arguments) + " --data-dir " + TempDir().string());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments << ": " << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << ": " << r.output;
+    }
+    Result bad = Run("--input " + script.string());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.output.find("bad.json: /0: expected \"stick\": [x, y] with x and y in -1..1"),
+              std::string::npos);
+    EXPECT_EQ(Run("--input " + notJson.string()).exitCode, 2);
+}
+
+}  // namespace
