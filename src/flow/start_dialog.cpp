@@ -2,6 +2,7 @@
 
 #include "flow/analytics_manager.h"
 #include "flow/game_manager.h"
+#include "items/item_spawner.h"
 
 Ref<StartDialog> StartDialog::INSTANCE;
 
@@ -64,8 +65,10 @@ Routine StartDialog::DelayStart() {
 }
 
 void StartDialog::StartSpawners() {
-    // Each spawner is optional; the item, battery and enemy spawners and the tutorial are started
-    // here, each only when the level holds it.
+    // Each spawner is optional: a level without one plays without it. The battery and enemy
+    // spawners and the tutorial level's own start join the item spawner here as they arrive.
+    if (Managers::ItemSpawner::INSTANCE)
+        Managers::ItemSpawner::INSTANCE->StartSpawnItems();
 }
 
 Routine StartDialog::DelaySendEvents() {
