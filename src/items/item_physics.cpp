@@ -25,7 +25,10 @@ void ItemPhysics::Awake() {
     _item = GetComponent<Item>();
     // Taken once from the frame the item is made in (not the physics step), so a fall gains the
     // same extra speed per step whatever the frame rate later is.
-    _velocityDecreaser = Math::UP * Physics::Gravity().y * _fallMultiplier * Time::DeltaTime();
+    // An item made while a scene loads, before its first frame, sees a frame time of 0; the physics
+    // step stands in for it so that such an item still falls with the extra gravity.
+    float frame = Time::DeltaTime() > 0 ? Time::DeltaTime() : Time::FixedDeltaTime();
+    _velocityDecreaser = Math::UP * Physics::Gravity().y * _fallMultiplier * frame;
     _rb = GetComponent<Rigidbody>();
     _fixedJoint = GetComponent<FixedJoint>();
     std::vector<LineCaster*> casters;

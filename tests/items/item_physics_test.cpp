@@ -152,7 +152,9 @@ TEST_F(ItemsFixture, FallingItemLosesMostOfItsSidewaysSpeedEachStepAndLeavesPlay
     for (int i = 0; i < 120 && !physics.IsFalling(); ++i)
         RunFrames(1);
     ASSERT_TRUE(physics.IsFalling());
-    RunFrames(3);
+    // Clear of the platform's corner first, so no contact adds to the sideways speed.
+    for (int i = 0; i < 60 && item->GetTransform().Position().y > -1.5f; ++i)
+        RunFrames(1);
     float before = physics.Rb()->Velocity().x;
     ASSERT_GT(before, 0.0f);
     RunFrames(1);  // 1/60 s frames and 1/50 s steps: at least one step in two frames
