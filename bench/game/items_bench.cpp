@@ -2,6 +2,8 @@
 // its line caster, and the character holding one more with its aim line drawn to the edge.
 #include <benchmark/benchmark.h>
 
+#include "heap_counter.h"
+
 #include <atomic>
 #include <string>
 
@@ -13,9 +15,6 @@
 #include "platform/joystick.h"
 #include "platform/rendering.h"
 #include "player/player_movement.h"
-
-// Counted in heap_count.cpp, which replaces the global allocation functions.
-extern std::atomic<size_t> g_allocations;
 
 namespace {
 
@@ -66,11 +65,11 @@ void LevelWithThirtyItemsOneFrame(benchmark::State& state) {
     for (int warm = 0; warm < 60; ++warm)
         Engine::RunFrame();
 
-    g_allocations = 0;
+    HeapCounter::Reset();
     for (auto _ : state)
         Engine::RunFrame();
     state.counters["heap allocations per frame"] = benchmark::Counter(
-        static_cast<double>(g_allocations.load()) / static_cast<double>(state.iterations()));
+        static_cast<double>(HeapCounter::Count()) / static_cast<double>(state.iterations()));
     state.counters["holding"] = player->GetComponent<Player::PlayerMovement>()->IsGrabbing() ? 1 : 0;
     Engine::Shutdown();
 }

@@ -103,7 +103,8 @@ std::vector<Rigidbody*> BuildBodies(bool triggers) {
                 capsule->SetRadius(0.35f);
                 capsule->SetHeight(1.6f);
                 rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
-                if (!triggers) break;
+                if (!triggers)
+                    break;
                 GameObject* reach = GameObject::Create("Reach", &object->GetTransform());
                 reach->GetTransform().SetLocalPosition({0, 0, 0.8f});
                 auto* sphere = reach->AddComponent<SphereCollider>();
@@ -139,15 +140,14 @@ void PhysicsStep100BodiesOnALevelWith60Triggers(benchmark::State& state) {
         Drive(bodies, step);
         world->Step(STEP);
     }
-    PhysicsHeapCounter::Reset();
+    HeapCounter::Reset();
     int measured = 0;
     for (auto _ : state) {
         Drive(bodies, step++);
         world->Step(STEP);
         ++measured;
     }
-    state.counters["allocs_per_step"] =
-        static_cast<double>(PhysicsHeapCounter::Count()) / std::max(measured, 1);
+    state.counters["allocs_per_step"] = static_cast<double>(HeapCounter::Count()) / std::max(measured, 1);
     long events = 0;
     for (Rigidbody* rb : bodies)
         events += rb->GetComponent<HookCounter>()->events;
@@ -168,7 +168,7 @@ void FloorProbeRaycastAll(benchmark::State& state) {
         world->Step(STEP);
     std::vector<RaycastHit> hits;
     hits.reserve(16);
-    PhysicsHeapCounter::Reset();
+    HeapCounter::Reset();
     int casts = 0;
     for (auto _ : state) {
         Vector3 origin = bodies[static_cast<size_t>(casts % BODIES)]->Position() + Vector3(0, 0.1f, 0);
@@ -176,7 +176,7 @@ void FloorProbeRaycastAll(benchmark::State& state) {
         benchmark::DoNotOptimize(hits.data());
         ++casts;
     }
-    state.counters["allocs_per_cast"] = static_cast<double>(PhysicsHeapCounter::Count()) / std::max(casts, 1);
+    state.counters["allocs_per_cast"] = static_cast<double>(HeapCounter::Count()) / std::max(casts, 1);
     Engine::Shutdown();
 }
 BENCHMARK(FloorProbeRaycastAll)->Unit(benchmark::kMicrosecond);
