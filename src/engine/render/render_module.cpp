@@ -1,4 +1,5 @@
 #include "engine/render/render_module.h"
+#include "engine/core/insertion_sort.h"
 
 #include <epoxy/gl.h>
 #include <stb/stb_image_write.h>
@@ -156,8 +157,8 @@ void RenderModule::RemovePass(RenderPass* pass) {
 
 void RenderModule::Render() {
     _ordered.assign(_cameras.begin(), _cameras.end());
-    std::stable_sort(_ordered.begin(), _ordered.end(),
-                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    InsertionSort(_ordered.begin(), _ordered.end(),
+                  [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
     _drawCalls = 0;
     bool drawing = _device.IsOpen() && _scene;
     if (drawing) {

@@ -1,4 +1,5 @@
 #include "engine/ui/ui_module.h"
+#include "engine/core/insertion_sort.h"
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
@@ -119,8 +120,8 @@ void UiModule::SortScreenCanvases() {
         if (canvas->RenderMode() == CanvasRenderMode::ScreenSpace)
             _sorted.push_back(canvas);
     }
-    std::stable_sort(_sorted.begin(), _sorted.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
+    InsertionSort(_sorted.begin(), _sorted.end(),
+                  [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
 }
 
 void UiModule::FitCanvases() {
