@@ -1,11 +1,19 @@
 #pragma once
-/// Owns the level's waves: reads the "Levels" wave table (one row per wave: level id, wave delay,
-/// then kind, road and pause of each bot) and knows the highest level it lists.
+/// Owns the level's bots and runs its waves: reads the "Levels" wave table (one row per wave: level
+/// id, wave delay, then kind, road and pause of each bot), keeps a pool of bot copies, places each
+/// bot at the foot of its road on time, and starts the next wave or wins the level when one is cleared.
 
 #include <string>
 #include <vector>
 
 #include "platform/scene.h"
+
+namespace BotSystem {
+class BotInteractionController;
+}
+namespace LevelParts {
+class Road;
+}
 
 namespace Managers {
 
@@ -29,14 +37,67 @@ public:
     /// The integer in a column of a row (rows in the table were checked when read).
     static int Column(const std::vector<std::string>& row, int column);
 
+    /// Requests the next wave of the current level.
+    void SpawnWave();
+    /// Counts one bot death; may start the next wave or win the level.
+    void DecreaseCountOfEnemies();
+    /// Pool bots in play and alive.
+    int GetAliveEnemies() const;
+    /// The road of the first live bot in play (the tutorial road without one), or nullptr.
+    LevelParts::Road* GetFirstActiveRoad() const;
+    /// The nearest bot in play that has climbed over (dead or alive), the earliest on a tie.
+    BotSystem::BotInteractionController* GetClosestClimbedBot(const Vector3& point) const;
+    /// Stops every pending wave, bot and start-phase routine; every road shows clear.
+    void StopSpawning();
+    void ChangeWalls(bool isVisible);
+    void InitTutorialBot();
+    Routine SpawnTutorialBot();
+    Routine SpawnEnemy(int roadId, int enemyId, int delay);
+
+    const std::vector<Ref<BotSystem::BotInteractionController>>& EnemyPool() const { return _enemyPool; }
+    const std::vector<Ref<LevelParts::Road>>& Roads() const { return _roads; }
+    BotSystem::BotInteractionController* TutorialBot() const;
+    int CurrentWaveEnemiesCount() const { return _currentWaveEnemiesCount; }
+    int CountOfSpawnedWaves() const { return _countOfSpawnedWaves; }
+    int CountOfSpawnedEnemiesInWave() const { return _countOfSpawnedEnemiesInWave; }
+
     static constexpr int _levelIndex = 0;
     static constexpr int _waveDelayIndex = 1;
     static constexpr int _botIdIndex = 2;
     static constexpr int _botLineIndex = 3;
     static constexpr int _botDelayIndex = 4;
+    static constexpr int _countOfEnemiesCopies = 10;
 
 private:
     void ReadCsv();
+    void InitRoads();
+    void InitPool();
+    Routine SpawnWaveRoutine(int level);
+    void WinLevel();
+    bool CheckRoadExistById(int id) const;
+    bool CheckEnemyExistById(int id) const;
+    int GetRandomedRoadId() const;
+    int GetRandomedEnemyId() const;
+    BotSystem::BotInteractionController* GetFreeBotById(int id);
+    LevelParts::Road* GetRoadById(int id) const;
+    /// Fogs every road of another side than `road`'s and clears those of its side.
+    void ShowSideOf(const LevelParts::Road& road);
+    /// Puts a bot reset from the pool at the foot of a road, facing the wall, and starts its climb.
+    void PlaceBot(BotSystem::BotInteractionController& bot, const Transform& spawnPoint,
+                  LevelParts::Road& road);
+
+    std::vector<Ref<BotSystem::BotInteractionController>> _enemies;
+    Ref<BotSystem::BotInteractionController> _tutorialBotTemplate;
+    int _tutorialRoadIndex = 5;
+    float _tutorialBotDelay = 1;
+    Ref<Transform> _tutorialSpawnPoint;
+    Ref<BotSystem::BotInteractionController> _tutorialBot;
+    std::vector<Ref<LevelParts::Road>> _roads;
+    std::vector<Ref<BotSystem::BotInteractionController>> _enemyPool;
+    int _currentWaveEnemiesCount = 0;
+    int _countOfSpawnedWaves = 0;
+    int _countOfSpawnedEnemiesInWave = 0;
+    std::vector<std::vector<std::string>> _wavesWithCurrentLevel;
 };
 
 }  // namespace Managers

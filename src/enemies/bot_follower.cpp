@@ -1,0 +1,64 @@
+#include "enemies/bot_follower.h"
+
+#include "enemies/bot_interaction_controller.h"
+#include "flow/constants.h"
+#include "flow/game_manager.h"
+#include "player/player_movement.h"
+
+namespace BotSystem {
+
+LK_REGISTER_COMPONENT(BotSystem::BotFollower, "BotFollower")
+void BotFollower::Reflect(Reflector<BotFollower>& r) {
+    r.Field("_forceStop", &BotFollower::_forceStop);
+    r.Field("_followSpeed", &BotFollower::_followSpeed);
+    r.Field("_distanceToStop", &BotFollower::_distanceToStop);
+}
+
+void BotFollower::Awake() {
+    _animator = GetComponent<Animator>();
+    _botInteractionController = GetComponent<BotInteractionController>();
+    _navMeshAgent = GetComponent<NavMeshAgent>();
+}
+
+void BotFollower::Update() {
+    Move();
+}
+
+void BotFollower::Move() {
+    BotInteractionController* bot = _botInteractionController.Get();
+    NavMeshAgent* agent = _navMeshAgent.Get();
+    Animator* animator = _animator.Get();
+    bool running = GameManager::INSTANCE && GameManager::INSTANCE->IsGameRunning();
+    if (_forceStop || !running || !bot || bot->IsDead()) {
+        if (agent && agent->IsEnabled())
+            agent->ResetPath();
+        if (animator)
+            animator->SetFloat(Constants::Animations::MOVE_BLEND, 0);
+        return;
+    }
+    if (agent && agent->IsEnabled() != bot->IsCanFollow())
+        agent->SetEnabled(bot->IsCanFollow());
+    if (!bot->IsCanFollow() || !agent)
+        return;
+    // The character is assumed present on a running level; without one the bot stands.
+    Player::PlayerMovement* player = Player::PlayerMovement::INSTANCE.Get();
+    if (!player) {
+        agent->ResetPath();
+        if (animator)
+            animator->SetFloat(Constants::Animations::MOVE_BLEND, 0);
+        return;
+    }
+    Vector3 target = player->GetTransform().Position();
+    agent->SetSpeed(_followSpeed);
+    agent->SetDestination(target);
+    float d = Math::Distance(target, GetTransform().Position());
+    if (d <= _distanceToStop) {
+        agent->ResetPath();
+        if (animator)
+            animator->SetFloat(Constants::Animations::MOVE_BLEND, 0);
+    } else if (animator) {
+        animator->SetFloat(Constants::Animations::MOVE_BLEND, 1);
+    }
+}
+
+}  // namespace BotSystem
