@@ -1,5 +1,7 @@
 #include "flow/start_dialog.h"
 
+#include "bear/battery_spawner.h"
+#include "enemies/enemy_spawner.h"
 #include "flow/analytics_manager.h"
 #include "flow/game_manager.h"
 #include "items/item_spawner.h"
