@@ -193,12 +193,14 @@ void BotInteractionController::Death(bool isFloorDeath) {
     if ((_isClimbed && !isFloorDeath) || _isDead)
         return;
     ForgetDeadBotInPlayerAttack(*this);
+    // Dead before the spawner hears of it: the spawner counts the living bots to decide whether
+    // this death clears the wave, and a bot still counted alive would hold the next wave back.
+    _stateMode = StateMode::NonClimb;
+    _isDead = true;
     if (!TutorialTakesTheDeath())
         ReportDeathToSpawner();
     if (LevelParts::Road* road = _climbingRoad.Get())
         road->DecreaseEnemiesOnRoad();
-    _stateMode = StateMode::NonClimb;
-    _isDead = true;
     Animator* animator = _animator.Get();
     if (animator) {
         animator->SetBool(Constants::Animations::CLIMB, false);
