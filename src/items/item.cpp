@@ -1,5 +1,7 @@
 #include "items/item.h"
 
+#include "enemies/bone_component.h"
+#include "enemies/bot_interaction_controller.h"
 #include "flow/constants.h"
 #include "items/item_physics.h"
 #include "items/line_caster.h"
@@ -111,8 +113,27 @@ void Item::TurnOnChildObjects(Collider& other) {
 void Item::CheckBotDeath(Collider& other) {
     if (_currentAllowedHits < 1 || other.GetGameObject().Layer() != Constants::Layers::BOT)
         return;
-    // A bot's own collider or one of its ragdoll bones would be killed here; bots and their bones
-    // are not part of the game yet, so no collider on the bot layer carries either.
+    // The bot's own collider, or one of its ragdoll bones.
+    BotSystem::BotInteractionController* bot =
+        other.GetGameObject().GetComponent<BotSystem::BotInteractionController>();
+    if (!bot) {
+        if (Ragdoll::BoneComponent* bone = other.GetGameObject().GetComponent<Ragdoll::BoneComponent>())
+            bot = bone->BotInteractionController();
+    }
+    if (!bot || bot->IsDead())
+        return;
+    ItemPhysics* physics = _itemPhysics.Get();
+    bool isSliding = physics && physics->IsHitted();
+    // A bot on the platform dies only under a sliding item; one on the wall under any touch.
+    if (!isSliding && bot->IsClimbed())
+        return;
+    if (physics)
+        physics->ResetHit();
+    bot->Death(bot->IsClimbed());
+    // The tutorial item would note its hit here (TutorialItem.IsHittedBot); there is no tutorial yet.
+    _currentAllowedHits -= 1;
+    if (_currentAllowedHits <= 0)
+        Break();
 }
 
 void Item::Break() {

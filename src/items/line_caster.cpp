@@ -1,5 +1,8 @@
 #include "items/line_caster.h"
 
+#include <algorithm>
+
+#include "enemies/bot_interaction_controller.h"
 #include "items/item_physics.h"
 
 namespace Items {
@@ -22,6 +25,7 @@ void LineCaster::Awake() {
     _lineRenderer = GetComponent<LineRenderer>();
     _itemPhysics = GetComponentInParent<ItemPhysics>();
     _hits.reserve(16);
+    _botsInView.reserve(16);
 }
 
 void LineCaster::Start() {
@@ -110,9 +114,44 @@ void LineCaster::DrawLine() {
 }
 
 void LineCaster::CheckBotInView() {
-    // Marking the bots along the line (a box sweep over _checkHitLayers, _castHitSize) needs the bot
-    // controller, which the game does not have yet; with no bots there is nobody to mark, so the
-    // sweep is not run.
+    LineRenderer* line = _lineRenderer.Get();
+    if (!line || line->PositionCount() < 2) {
+        for (const Ref<BotSystem::BotInteractionController>& bot : _botsInView) {
+            if (bot)
+                bot->SetHitState(false);
+        }
+        _botsInView.clear();
+        return;
+    }
+    Vector3 origin = GetTransform().Position();
+    Vector3 dir = Math::Normalized(line->GetPosition(1) - origin);
+    if (Math::IsZero(dir))
+        return;
+    Physics::BoxCastAll(origin, _castHitSize, dir, _hits, Math::LookRotation(dir, Math::UP), 100,
+                        _checkHitLayers);
+    for (const RaycastHit& hit : _hits) {
+        GameObject* object = hit.GetGameObject();
+        auto* bot = object ? object->GetComponent<BotSystem::BotInteractionController>() : nullptr;
+        if (!bot)
+            continue;
+        auto found =
+            std::find(_botsInView.begin(), _botsInView.end(), Ref<BotSystem::BotInteractionController>(bot));
+        if (found != _botsInView.end())
+            _botsInView.erase(found);
+    }
+    for (const Ref<BotSystem::BotInteractionController>& bot : _botsInView) {
+        if (bot)
+            bot->SetHitState(false);
+    }
+    _botsInView.clear();
+    for (const RaycastHit& hit : _hits) {
+        GameObject* object = hit.GetGameObject();
+        auto* bot = object ? object->GetComponent<BotSystem::BotInteractionController>() : nullptr;
+        if (!bot || bot->IsClimbed())
+            continue;
+        _botsInView.emplace_back(bot);
+        bot->SetHitState(true);
+    }
 }
 
 }  // namespace Items

@@ -8,6 +8,10 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 
+namespace BotSystem {
+class BotInteractionController;
+}
+
 namespace Items {
 
 class ItemPhysics;
@@ -52,6 +56,8 @@ private:
     bool _isDrawStarted = false;
     // Reused by the per-frame queries so that probing allocates nothing once the buffers have grown.
     std::vector<RaycastHit> _hits;
+    // Bots marked by the line, unmarked when the line no longer meets them.
+    std::vector<Ref<BotSystem::BotInteractionController>> _botsInView;
 };
 
 }  // namespace Items
