@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "enemies/enemy_spawner.h"
+#include "enemies/road.h"
 #include "flow/game_manager.h"
 #include "flow/start_dialog.h"
 #include "items/item_physics.h"
@@ -254,6 +256,10 @@ void PlayerMovement::DropTurn() {
     _isRotateAnim = false;
 }
 
+int PlayerMovement::AliveEnemies() const {
+    return Managers::EnemySpawner::INSTANCE ? Managers::EnemySpawner::INSTANCE->GetAliveEnemies() : 0;
+}
+
 void PlayerMovement::MoveObject() {
     ItemPhysics* item = _itemPhysics.Get();
     AnimatorController* animator = _animatorController.Get();
@@ -266,8 +272,18 @@ void PlayerMovement::MoveObject() {
     Vector3 d = LockToOneAxis(_direction);
     float pushSpeed = 0;
     if (!Math::IsZero(d)) {
-        // With bots climbing, the aim would point at the wall of the first active bot's road; with
+        // With bots alive the aim points straight at the wall of the first live bot's road: the
+        // perpendicular from the item onto the road's wall plane (its local x and z axes). With
         // none alive it follows the stick.
+        if (AliveEnemies() > 0) {
+            if (LevelParts::Road* road = Managers::EnemySpawner::INSTANCE->GetFirstActiveRoad()) {
+                Transform& frame = road->GetTransform();
+                Vector3 itemPosition = item->GetTransform().Position();
+                Vector3 p = frame.InverseTransformPoint(itemPosition);
+                p.y = 0;
+                d = frame.TransformPoint(p) - itemPosition;
+            }
+        }
         item->DrawLine(d);
         pushSpeed = 1;
     }

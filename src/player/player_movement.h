@@ -71,8 +71,8 @@ private:
 
     // Collaborators that later parts of the game bring (bots, the tutorial, the character's death).
     // Until they exist these answer as a level without them.
-    /// Living bots on the level; the enemy spawner has no live-bot query yet, so none.
-    int AliveEnemies() const { return 0; }
+    /// Living bots on the level (none without an enemy spawner).
+    int AliveEnemies() const;
     /// Whether a tutorial runs on this level; there is no tutorial manager yet.
     bool HasTutorial() const { return false; }
     /// Whether the character has died; the character's death arrives with combat.
