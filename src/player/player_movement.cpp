@@ -9,6 +9,7 @@
 #include "items/item_physics.h"
 #include "items/line_caster.h"
 #include "player/animator_controller.h"
+#include "player/player_interaction_controller.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
 
@@ -70,6 +71,12 @@ void PlayerMovement::Awake() {
     }
     _rb = GetComponent<Rigidbody>();
     _animatorController = GetComponent<AnimatorController>();
+    _playerInteractionController = GetComponent<PlayerInteractionController>();
+}
+
+bool PlayerMovement::IsCharacterDead() const {
+    const PlayerInteractionController* interaction = _playerInteractionController.Get();
+    return interaction && interaction->IsDead();
 }
 
 Items::ItemPhysics* PlayerMovement::HeldItem() const {

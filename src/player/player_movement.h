@@ -15,6 +15,8 @@ namespace Items {
 class ItemPhysics;
 }
 
+class PlayerInteractionController;
+
 namespace Player {
 
 class AnimatorController;
@@ -75,8 +77,8 @@ private:
     int AliveEnemies() const;
     /// Whether a tutorial runs on this level; there is no tutorial manager yet.
     bool HasTutorial() const { return false; }
-    /// Whether the character has died; the character's death arrives with combat.
-    bool IsCharacterDead() const { return false; }
+    /// Whether the character has died (no kick once it has).
+    bool IsCharacterDead() const;
 
     bool _isGrabbing = false;
     Ref<Joystick> _moveStick;
@@ -87,6 +89,7 @@ private:
     Constants::RotateMode _rotateMode = Constants::RotateMode::WithObject;
     Ref<Camera> _mainCamera;
     Ref<AnimatorController> _animatorController;
+    Ref<PlayerInteractionController> _playerInteractionController;
     Ref<Rigidbody> _rb;
     Ref<Items::ItemPhysics> _itemPhysics;
     Constants::MoveSide _objectMoveSide = Constants::MoveSide::X;
