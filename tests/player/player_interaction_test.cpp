@@ -153,6 +153,16 @@ TEST_F(PlayerInteractionTest, ALandedBatteryIsCollectedWhenTheCharacterReachesIt
     EXPECT_EQ(Stack().BatteryAt(0), battery);
 }
 
+TEST_F(PlayerInteractionTest, ABatteryFallenOffThePlatformJoinsTheStackFromTheResetZone) {
+    Battery* battery = DropBattery(OnPlatform(8, 0) + Vector3{0, 1, 0});
+    for (int i = 0; i < 5 * 60 && !Stack().HasBatteries(); ++i)
+        RunFrames(1);
+    ASSERT_EQ(Stack().BatteryAt(0), battery);
+    EXPECT_LT(battery->GetTransform().Position().y, OnPlatform(0, 0).y - 30) << "caught far below the level";
+    RunSeconds(1.05);
+    EXPECT_LT(Math::Distance(battery->GetTransform().Position(), Anchor().Position()), 1e-3f);
+}
+
 TEST_F(PlayerInteractionTest, BatteriesGoToTheBearOnePerInterval) {
     BearChargeProbe& bear = PlaceBear(3, -3);
     StackBatteries(3);
