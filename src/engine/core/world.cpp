@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "engine/core/routine_scheduler.h"
 #include "engine/core/tween_system.h"
@@ -20,6 +21,29 @@ void CollectPreOrder(GameObject& root, std::vector<Ref<GameObject>>& out) {
     for (Transform* child : root.GetTransform().Children())
         CollectPreOrder(child->GetGameObject(), out);
 }
+
+// Pre-order lists reused from call to call, one per nesting level (a hook may activate another
+// tree while a list is walked; a deque keeps the outer lists in place), so that taking a pooled
+// object in and out of play allocates nothing.
+std::deque<std::vector<Ref<GameObject>>> g_orderPool;
+size_t g_orderDepth = 0;
+
+class ScopedOrder {
+public:
+    explicit ScopedOrder(GameObject& root) : _depth(g_orderDepth++) {
+        if (g_orderPool.size() <= _depth)
+            g_orderPool.emplace_back();
+        Order().clear();
+        CollectPreOrder(root, Order());
+    }
+    ~ScopedOrder() { --g_orderDepth; }
+    ScopedOrder(const ScopedOrder&) = delete;
+    ScopedOrder& operator=(const ScopedOrder&) = delete;
+    std::vector<Ref<GameObject>>& Order() { return g_orderPool[_depth]; }
+
+private:
+    size_t _depth;
+};
 
 void QueueStart(Component& c) {
     if (EngineAccess::Started(c) || EngineAccess::StartQueued(c))
@@ -109,9 +133,8 @@ void RegisterTemplateObject(GameObject& object) {
 void Awaken(GameObject& root) {
     if (root.IsTemplate() || !root.ActiveInHierarchy())
         return;
-    std::vector<Ref<GameObject>> order;
-    CollectPreOrder(root, order);
-    for (const Ref<GameObject>& object : order)
+    ScopedOrder order(root);
+    for (const Ref<GameObject>& object : order.Order())
         ActivateObject(object);
 }
 
@@ -120,9 +143,8 @@ void OnBecameActive(GameObject& root) {
 }
 
 void OnBecameInactive(GameObject& root) {
-    std::vector<Ref<GameObject>> order;
-    CollectPreOrder(root, order);
-    for (const Ref<GameObject>& ref : order) {
+    ScopedOrder order(root);
+    for (const Ref<GameObject>& ref : order.Order()) {
         // Objects that are inactive themselves were already disabled when they went inactive.
         if (GameObject* object = ref.Get())
             DeactivateObject(*object);
