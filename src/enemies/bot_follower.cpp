@@ -18,6 +18,7 @@ void BotFollower::Awake() {
     _animator = GetComponent<Animator>();
     _botInteractionController = GetComponent<BotInteractionController>();
     _navMeshAgent = GetComponent<NavMeshAgent>();
+    _rb = GetComponent<Rigidbody>();
 }
 
 void BotFollower::Update() {
@@ -40,6 +41,10 @@ void BotFollower::Move() {
         agent->SetEnabled(bot->IsCanFollow());
     if (!bot->IsCanFollow() || !agent)
         return;
+    // The agent owns the pose while it walks the bot: a simulated body would write its own pose
+    // back every step and undo the agent's move. Returning to the pool makes the body dynamic again.
+    if (Rigidbody* rb = _rb.Get(); rb && !rb->IsKinematic())
+        rb->SetIsKinematic(true);
     // The character is assumed present on a running level; without one the bot stands.
     Player::PlayerMovement* player = Player::PlayerMovement::INSTANCE.Get();
     if (!player) {

@@ -4,6 +4,7 @@
 
 #include "platform/animation.h"
 #include "platform/navigation.h"
+#include "platform/physics.h"
 #include "platform/scene.h"
 
 namespace BotSystem {
@@ -25,6 +26,7 @@ private:
     Ref<Animator> _animator;
     Ref<BotInteractionController> _botInteractionController;
     Ref<NavMeshAgent> _navMeshAgent;
+    Ref<Rigidbody> _rb;
 };
 
 }  // namespace BotSystem

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "bear/battery_spawner.h"
 #include "enemies/bot_interaction_controller.h"
 #include "enemies/road.h"
 #include "flow/constants.h"
@@ -30,10 +31,9 @@ void EnemySpawner::Reflect(Reflector<EnemySpawner>& r) {
 
 namespace {
 
-// Seams for the parts of the game that are not built yet: the battery spawner
-// (BatterySpawner.StopSpawning), the bear (BearHealthController.IsBearActive) and the tutorial
-// (TutorialManager). A level without them plays as these answer.
-void StopBatterySpawner() {}
+// Seams for the parts of the game that are not built yet: the bear
+// (BearHealthController.IsBearActive) and the tutorial (TutorialManager). A level without them
+// plays as these answer.
 bool IsBearActive() {
     return false;
 }
@@ -236,7 +236,8 @@ void EnemySpawner::DecreaseCountOfEnemies() {
 void EnemySpawner::WinLevel() {
     if (WinDialog::INSTANCE)
         WinDialog::INSTANCE->ShowWin(10);
-    StopBatterySpawner();
+    if (BatterySpawner::INSTANCE)
+        BatterySpawner::INSTANCE->StopSpawning();
     if (ItemSpawner::INSTANCE)
         ItemSpawner::INSTANCE->StopSpawning();
 }
