@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bear_fixture.h"
+#include "engine/core/log_capture.h"
 #include "items/item_spawner.h"
 
 namespace {
@@ -164,6 +165,24 @@ TEST_F(BatteryFieldTest, ATutorialNeedAboveTheBearsLeavesTheRegularDropEmpty) {
     RunSeconds(8);
     EXPECT_EQ(ActiveBatteries(), 3);
     EXPECT_FALSE(Spawner().IsSpawning());
+}
+
+TEST_F(BatteryFieldTest, ASpawnerWithoutPointsReportsItAndDropsAtItsOwnPlace) {
+    LogCapture::Clear();
+    std::string error;
+    GameObject* source = AssetRegistry::LoadTemplate("BatterySpawnerBare", error);
+    ASSERT_NE(source, nullptr) << error;
+    GameObject* bare = Instantiate(*source);
+    bare->GetTransform().SetPosition({1, 0, -1});
+    BatterySpawner* spawner = bare->GetComponent<BatterySpawner>();
+    spawner->SpawnBattery();
+    spawner->SpawnBattery();
+    ASSERT_EQ(spawner->BatteriesPool().size(), 2u);
+    Vector3 placed = spawner->BatteriesPool()[1]->GetTransform().Position();
+    EXPECT_FLOAT_EQ(placed.x, 1.0f);
+    EXPECT_FLOAT_EQ(placed.z, -1.0f);
+    EXPECT_FLOAT_EQ(placed.y, 3.0f) << "still from the height point";
+    EXPECT_EQ(LogCapture::Count("_spawnPointsParent must hold at least one active spawn point"), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "bear_fixture.h"
+#include "engine/core/log_capture.h"
 
 namespace {
 
@@ -123,6 +124,25 @@ TEST_F(InventoryTest, HidingTheStackKeepsItsBatteries) {
     EXPECT_FALSE(Stack()->GetGameObject().ActiveSelf());
     EXPECT_EQ(Carrier().BatteryCount(), 6);
     EXPECT_FALSE(picked[0]->GetGameObject().ActiveInHierarchy());
+}
+
+TEST_F(InventoryTest, AColumnHeightBelowOneIsReportedAndTakenAsOne) {
+    LogCapture::Clear();
+    std::string error;
+    GameObject* source = AssetRegistry::LoadTemplate("BatteryCarrierFlat", error);
+    ASSERT_NE(source, nullptr) << error;
+    GameObject* carrier = Instantiate(*source);
+    Inventory* flat = carrier->GetComponent<Inventory>();
+    EXPECT_EQ(LogCapture::Count("_heightCount must be at least 1"), 1);
+    Battery* first = LooseBattery({0, 0.2f, 0});
+    Battery* second = LooseBattery({1, 0.2f, 0});
+    flat->PickUpBattery(first->GetGameObject());
+    flat->PickUpBattery(second->GetGameObject());
+    EXPECT_EQ(LogCapture::Count("_stackStartPoint is not set"), 1) << "reported once, stacked on the carrier";
+    EXPECT_EQ(second->GetTransform().Parent(), &carrier->GetTransform());
+    ExpectNear(flat->CurrentStackPos(), {0, 0, -2 * 0.3844f}, "one battery per column");
+    flat->TakeBattery({3, 1, 3});
+    ExpectNear(flat->CurrentStackPos(), {0, 0, -0.3844f}, "the second column is free again");
 }
 
 }  // namespace

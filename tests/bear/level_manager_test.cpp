@@ -3,6 +3,7 @@
 #include "bear/level_manager.h"
 #include "bear/battery.h"
 #include "engine/core/asset_registry.h"
+#include "engine/core/log_capture.h"
 #include "engine_fixture.h"
 #include "flow/game_manager.h"
 
@@ -43,6 +44,14 @@ TEST_F(LevelManagerTest, ABatteryMadeBeforeTheManagerTakesTheLevelsShareOnItsFir
     EXPECT_EQ(battery->GetFillAmount(), 0);
     RunFrames(1);
     EXPECT_EQ(battery->GetFillAmount(), 30);
+}
+
+TEST_F(LevelManagerTest, ABatteryOnALevelWithoutAManagerReportsItAndGivesTheDefault) {
+    LogCapture::Clear();
+    Battery* battery = Copy("BatteryCell")->GetComponent<Battery>();
+    RunFrames(1);
+    EXPECT_EQ(battery->GetFillAmount(), LevelManager::DEFAULT_BATTERY_PERCENT);
+    EXPECT_EQ(LogCapture::Count("the level has no LevelManager"), 1);
 }
 
 }  // namespace
