@@ -4,6 +4,7 @@
 #include "enemies/bot_interaction_controller.h"
 #include "flow/constants.h"
 #include "flow/game_manager.h"
+#include "player/player_interaction_controller.h"
 
 namespace BotSystem {
 
@@ -39,21 +40,12 @@ Routine BotAttack::Attacking() {
     }
 }
 
-bool BotAttack::IsPlayerDead() const {
-    // Seam: PlayerInteractionController.IsDead. Until the character's controller exists, the
-    // character counts as dead once its hit points are gone.
-    const HealthSystem* health = _playerHealth.Get();
-    return health && health->currentHp <= 0;
-}
-
 void BotAttack::AttackWithParameters() {
-    Transform* player = _playerTransform.Get();
-    BotInteractionController* bot = _botInteractionController.Get();
-    if (!player || !_playerHealth || !bot || bot->IsDead() || !bot->IsClimbed() || IsPlayerDead() ||
-        !IsGameRunning())
+    const PlayerInteractionController* player = _playerInteractionController.Get();
+    const BotInteractionController* bot = _botInteractionController.Get();
+    if (!player || !bot || bot->IsDead() || !bot->IsClimbed() || player->IsDead() || !IsGameRunning())
         return;
-    Vector3 own = GetTransform().Position();
-    Vector3 toPlayer = player->Position() - own;
+    Vector3 toPlayer = player->GetTransform().Position() - GetTransform().Position();
     if (Math::Length(toPlayer) > _maxHitDistance)
         return;
     if (Math::Angle(toPlayer, GetTransform().Forward()) < _maxHitAngle) {
@@ -63,27 +55,24 @@ void BotAttack::AttackWithParameters() {
 }
 
 void BotAttack::MakeHit() {
-    Transform* player = _playerTransform.Get();
-    HealthSystem* health = _playerHealth.Get();
-    if (!player || !health)
+    const PlayerInteractionController* player = _playerInteractionController.Get();
+    if (!player)
         return;
-    if (Math::Distance(player->Position(), GetTransform().Position()) <= _maxHitDistance) {
+    if (Math::Distance(player->GetTransform().Position(), GetTransform().Position()) > _maxHitDistance)
+        return;
+    // A hit after the character's death still lands; the character ignores a second death.
+    if (HealthSystem* health = player->HealthSystem())
         health->SetDamage(_damage);
-        if (Animator* animator = _animator.Get())
-            animator->ResetTrigger(Constants::Animations::ATTACK_PLAYER);
-    }
+    if (Animator* animator = _animator.Get())
+        animator->ResetTrigger(Constants::Animations::ATTACK_PLAYER);
 }
 
 void BotAttack::OnTriggerEnter(Collider& other) {
     GameObject& object = other.GetGameObject();
-    if (object.Layer() != Constants::Layers::PLAYER || _playerHealth)
+    if (object.Layer() != Constants::Layers::PLAYER || _playerInteractionController)
         return;
-    // The character's hit points sit on it or on a child of it.
-    HealthSystem* health = object.GetComponentInChildren<HealthSystem>(true);
-    if (!health)
-        return;
-    _playerHealth = health;
-    _playerTransform = &object.GetTransform();
+    // Without a controller on the touching object, a later contact tries again.
+    _playerInteractionController = object.GetComponent<PlayerInteractionController>();
 }
 
 }  // namespace BotSystem

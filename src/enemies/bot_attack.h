@@ -7,7 +7,7 @@
 #include "platform/routine.h"
 #include "platform/scene.h"
 
-class HealthSystem;
+class PlayerInteractionController;
 
 namespace BotSystem {
 
@@ -23,21 +23,18 @@ public:
     /// The strike of the attack animation: damages the character if it is still within reach.
     void MakeHit();
     void AttackWithParameters();
-    bool KnowsPlayer() const { return static_cast<bool>(_playerHealth); }
+    bool KnowsPlayer() const { return static_cast<bool>(_playerInteractionController); }
 
 private:
     Routine Attacking();
-    bool IsPlayerDead() const;
 
     float _timeBtwAttacks = 2;
     float _damage = 0.5f;
     float _maxHitDistance = 2.87f;
     float _maxHitAngle = 100;
     Ref<Animator> _animator;
-    // The character, remembered from the first contact. Its interaction controller is not part of
-    // the game yet, so the bot holds the character's transform and hit points directly.
-    Ref<Transform> _playerTransform;
-    Ref<HealthSystem> _playerHealth;
+    // The character, remembered from the first contact and never forgotten.
+    Ref<PlayerInteractionController> _playerInteractionController;
     Ref<BotInteractionController> _botInteractionController;
 };
 

@@ -10,27 +10,21 @@
 #include "items/item_physics.h"
 #include "items/line_caster.h"
 #include "platform/effects.h"
+#include "player/player_interaction_controller.h"
 #include "player/player_movement.h"
 
 namespace {
 
 class PursuitTest : public EnemiesTest {
 protected:
-    /// A stand-in character: the movement singleton the bots follow, a body on the character's
-    /// layer and hit points on a child, as the character template has.
+    /// The shipped character, standing on the platform; its hit points, which the bots damage.
     HealthSystem* MakeCharacter(const Vector3& position) {
-        GameObject* hero = NewObject("Hero");
-        hero->SetLayer(Constants::Layers::PLAYER);
+        std::string error;
+        GameObject* source = AssetRegistry::LoadTemplate("Player", error);
+        EXPECT_NE(source, nullptr) << error;
+        GameObject* hero = Instantiate(*source);
         hero->GetTransform().SetPosition(position);
-        hero->AddComponent<Rigidbody>()->SetIsKinematic(true);
-        hero->AddComponent<CapsuleCollider>()->SetCenter({0, 1, 0});
-        hero->AddComponent<Player::PlayerMovement>();
-        GameObject* health = NewObject("Health", &hero->GetTransform());
-        health->SetActive(false);
-        HealthSystem* hp = health->AddComponent<HealthSystem>();
-        hp->maxHp = 10;
-        health->SetActive(true);
-        return hp;
+        return hero->GetComponent<PlayerInteractionController>()->HealthSystem();
     }
     Bot* BotOverTheWall(int kind, int road) {
         Bot* bot = PlaceBot(kind, road);
@@ -55,7 +49,7 @@ protected:
 
 TEST_F(PursuitTest, ABotOverTheWallWalksToTheCharacterStopsCloseAndHitsIt) {
     LoadWalls();
-    HealthSystem* hero = MakeCharacter({-2, 0, -2});
+    HealthSystem* hero = MakeCharacter({-2, 0.5f, -2});
     GameManager::INSTANCE->StartGame();
     Bot* bot = PlaceBot(1, 1);
     ASSERT_NE(bot, nullptr);
@@ -69,12 +63,13 @@ TEST_F(PursuitTest, ABotOverTheWallWalksToTheCharacterStopsCloseAndHitsIt) {
     EXPECT_TRUE(agent->IsEnabled());
     EXPECT_FLOAT_EQ(animator->GetFloat("Move"), 1) << "runs toward the character";
     Vector3 target = hero->GetTransform().Parent()->Position();
+    float full = hero->currentHp;
     ASSERT_TRUE(RunUntil([&] { return Math::Distance(bot->GetTransform().Position(), target) < 1.6f; }, 15))
         << "walked across the platform";
     ASSERT_TRUE(RunUntil([&] { return animator->GetFloat("Move") == 0; }, 5))
         << "stands close to the character";
-    ASSERT_TRUE(RunUntil([&] { return hero->currentHp < hero->maxHp; }, 6)) << "the strike of its attack";
-    EXPECT_FLOAT_EQ(hero->currentHp, 9.5f);
+    ASSERT_TRUE(RunUntil([&] { return hero->currentHp < full; }, 6)) << "the strike of its attack";
+    EXPECT_FLOAT_EQ(hero->currentHp, full - 0.5f) << "the normal bot's blow";
 
     // When the run ends, every following bot stops on the next frame.
     GameManager::INSTANCE->EndGame();
