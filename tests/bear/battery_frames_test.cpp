@@ -2,7 +2,7 @@
 // nothing on the heap once the pools have warmed up.
 
 #include "bear_fixture.h"
-#include "heap_count.h"
+#include "heap_counter.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ TEST_F(BatteryFramesTest, SteadyBatteryPlayAllocatesNothing) {
     int dropped = Spawner().CurrentSpawnedBatteries();
     ASSERT_GT(dropped, 8) << "the warm-up saw batteries dropped, picked and sent";
 
-    HeapCount::Reset();
+    HeapCounter::Reset();
     for (int i = 0; i < 60 * 20; ++i)
         PlayFrame();
-    size_t allocations = HeapCount::Count();
+    size_t allocations = HeapCounter::Count();
     EXPECT_GT(Spawner().CurrentSpawnedBatteries(), dropped + 5) << "the measured stretch saw play";
     EXPECT_EQ(allocations, 0u);
 }
