@@ -64,10 +64,11 @@ TEST_F(EnemiesTest, TheLatestFogChangeDecidesTheBandOfRoadAndWall) {
     Road* road = RoadById(1);
     Material& lane = *road->GetComponent<MeshRenderer>()->GetMaterial();
     Material& wall = *Named("WallNorth")->GetComponent<MeshRenderer>()->GetMaterial();
+    float before = lane.GetFloat(Road::FOG_END);
     road->ChangeFogVisibillity(false);
     RunSeconds(0.5);
     float halfway = lane.GetFloat(Road::FOG_END);
-    EXPECT_GT(halfway, -2.93f);
+    EXPECT_GT(halfway, before);
     EXPECT_LT(halfway, 9.41f) << "a fade takes a second";
     road->ChangeFogVisibillity(true);
     RunSeconds(0.3);
