@@ -205,3 +205,29 @@ TEST_F(SpawnerTest, QueriesForTheCharacterAndTheBear) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpawnerTest, TheTutorialBotIsItsOwnCopyPlacedAtTheTutorialPointAfterItsDelay) {
+    LoadWalls();
+    spawner().InitTutorialBot();
+    Bot* tutorial = spawner().TutorialBot();
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_FALSE(tutorial->GetGameObject().ActiveSelf());
+    for (const Ref<Bot>& bot : spawner().EnemyPool())
+        EXPECT_NE(bot.Get(), tutorial) << "not a pool bot";
+    spawner().StartRoutine(spawner().SpawnTutorialBot());
+    RunSeconds(0.9);
+    EXPECT_FALSE(tutorial->IsActive);
+    RunSeconds(0.2);
+    ASSERT_TRUE(tutorial->IsActive);
+    EXPECT_EQ(tutorial->GetClimbingRoad(), RoadById(3));
+    EXPECT_EQ(RoadById(3)->EnemiesOnRoad(), 1);
+    Vector3 point = Named("TutorialSpawn")->GetTransform().Position();
+    EXPECT_NEAR(tutorial->GetTransform().Position().x, point.x + tutorial->GetColliderRadius(), 0.05f);
+    EXPECT_EQ(tutorial->GetStateMode(), BotSystem::StateMode::ClimbCrawl);
+    EXPECT_EQ(spawner().GetAliveEnemies(), 0) << "the tutorial bot never counts among the wave's bots";
+    EXPECT_EQ(spawner().CurrentWaveEnemiesCount(), 0);
+}
+
+}  // namespace
