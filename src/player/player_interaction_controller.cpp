@@ -3,6 +3,7 @@
 #include "bear/battery_receiver.h"
 #include "bear/inventory.h"
 #include "combat/health_system.h"
+#include "combat/player_attack.h"
 #include "flow/constants.h"
 #include "platform/log.h"
 #include "ui/lose_dialog.h"
@@ -78,6 +79,6 @@ Routine PlayerInteractionController::InteractionDelay() {
 }
 
 void PlayerInteractionController::Attack() {
-    // The character's melee attack on the bots in reach answers this strike once it is part of
-    // the game (PlayerAttack.MakeHit); until then the strike lands on nothing.
+    if (PlayerAttack::INSTANCE)
+        PlayerAttack::INSTANCE->MakeHit();
 }

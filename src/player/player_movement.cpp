@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "enemies/bot_interaction_controller.h"
 #include "enemies/enemy_spawner.h"
 #include "enemies/road.h"
 #include "flow/game_manager.h"
@@ -138,7 +139,15 @@ void PlayerMovement::Move() {
 void PlayerMovement::RotateByState(const Vector3& turned, const Vector3& d) {
     Transform& self = GetTransform();
     if (!_isGrabbing) {
-        // A bot in view (none until bots exist) would be faced here instead of the way of travel.
+        if (BotSystem::BotInteractionController* bot = _lastBotInView.Get()) {
+            // The bot in view is faced whatever the stick says; only the heading turns.
+            // The yaw part of the look rotation toward it is the look along its level direction.
+            Vector3 toBot = bot->GetTransform().Position() - self.Position();
+            toBot.y = 0;
+            if (!Math::IsZero(toBot))
+                self.SetRotation(Math::Slerp(self.Rotation(), Math::LookRotation(toBot), _rotationSpeed));
+            return;
+        }
         if (!Math::IsZero(turned))
             self.SetRotation(Math::Slerp(self.Rotation(), Math::LookRotation(turned), _rotationSpeed));
         return;
@@ -333,6 +342,26 @@ Routine PlayerMovement::DelayedPushReset() {
     float wait = _animatorController ? _animatorController->GetCurrentClipLenght() : 0.0f;
     co_await Wait(wait);
     _isPushBoxAnim = false;
+}
+
+void PlayerMovement::AddBotInView(BotSystem::BotInteractionController* closestBot) {
+    if (!closestBot)
+        return;
+    BotSystem::BotInteractionController* current = _lastBotInView.Get();
+    if (!current) {
+        _lastBotInView = closestBot;
+        return;
+    }
+    if (current->IsDead())
+        return;
+    Vector3 self = GetTransform().Position();
+    if (Math::Distance(closestBot->GetTransform().Position(), self) <
+        Math::Distance(current->GetTransform().Position(), self))
+        _lastBotInView = closestBot;
+}
+
+BotSystem::BotInteractionController* PlayerMovement::GetViewBot() const {
+    return _lastBotInView.Get();
 }
 
 void PlayerMovement::ResetGrab() {

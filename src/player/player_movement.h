@@ -14,6 +14,9 @@
 namespace Items {
 class ItemPhysics;
 }
+namespace BotSystem {
+class BotInteractionController;
+}
 
 class PlayerInteractionController;
 
@@ -41,6 +44,12 @@ public:
     void ResetGrab();
     /// The foot strike of the kick animation: the kicked item starts to slide.
     void HitObject();
+    /// Offers a bot in attack range as the one to face: taken when none is faced, or when it is
+    /// nearer than the living one faced now.
+    void AddBotInView(BotSystem::BotInteractionController* closestBot);
+    /// The bot the character faces while it holds nothing, or nullptr.
+    BotSystem::BotInteractionController* GetViewBot() const;
+    void ClearViewBot() { _lastBotInView = nullptr; }
 
     /// Objects worn by the character; hidden while an item is held.
     std::vector<Ref<GameObject>> accessories;
@@ -91,6 +100,7 @@ private:
     Ref<AnimatorController> _animatorController;
     Ref<PlayerInteractionController> _playerInteractionController;
     Ref<Rigidbody> _rb;
+    Ref<BotSystem::BotInteractionController> _lastBotInView;
     Ref<Items::ItemPhysics> _itemPhysics;
     Constants::MoveSide _objectMoveSide = Constants::MoveSide::X;
     float _currentSpeed = 0;
