@@ -6,6 +6,7 @@
 #include "bear/bear_movement.h"
 #include "combat/bear_attack.h"
 #include "engine/core/asset_registry.h"
+#include "heap_counter.h"
 #include "platform/animation.h"
 #include "platform/navigation.h"
 
@@ -56,6 +57,28 @@ TEST_F(BearChaseTest, FollowsTheNearestClimbedBotStopsBesideItAndStrikesThroughI
     movement.Attack();
     EXPECT_TRUE(bot->IsDead()) << "the bear's blow";
     EXPECT_TRUE(paw.BotsToAttack().empty());
+}
+
+TEST_F(BearChaseTest, ChasingAndStrikingAllocatesNothingOnceItRuns) {
+    LoadWalls();
+    GameObject* bear = PlaceBear({-2, 0, -3});
+    auto& movement = *bear->GetComponent<BearMovement>();
+    bear->GetComponent<Animator>()->SetEnabled(true);
+    GameManager::INSTANCE->StartGame();
+    RunFrames(2);
+    movement.TurnOnFollowing();
+    Bot* bot = PlaceBot(2, 1);
+    ASSERT_NE(bot, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return bot->IsCanFollow(); }, 20));
+    // Strikes that do no harm keep the bot (and the level) going while the frames are counted.
+    BearAttack& paw = *bear->GetComponentInChildren<BearAttack>();
+    *static_cast<float*>(paw.GetType().FindField("_damage")->access(&paw)) = 0;
+    RunSeconds(3);  // the chase, the first checks and strikes warm up
+
+    HeapCounter::Reset();
+    RunSeconds(3);
+    EXPECT_EQ(HeapCounter::Count(), 0u);
+    EXPECT_FALSE(paw.BotsToAttack().empty()) << "the measured frames saw the bear at the bot";
 }
 
 }  // namespace
