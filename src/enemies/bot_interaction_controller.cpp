@@ -1,6 +1,7 @@
 #include "enemies/bot_interaction_controller.h"
 
 #include "combat/health_system.h"
+#include "combat/player_attack.h"
 #include "enemies/bot_attack.h"
 #include "enemies/enemy_spawner.h"
 #include "enemies/ragdoll_system.h"
@@ -11,10 +12,14 @@ namespace BotSystem {
 
 namespace {
 
-// Seams for the parts of the game that are not built yet. The character's melee keeps a list of
-// bots in reach (PlayerAttack.DeleteDeadBot) and the tutorial counts its own bot's death
-// (TutorialManager.FinishBoxTutorialStep); until they exist a bot dies as on a level without them.
-void ForgetDeadBotInPlayerAttack(BotInteractionController&) {}
+// The character's melee keeps a list of the bots in its reach; a dead bot leaves it at once.
+void ForgetDeadBotInPlayerAttack(BotInteractionController& bot) {
+    if (PlayerAttack::INSTANCE)
+        PlayerAttack::INSTANCE->DeleteDeadBot(&bot);
+}
+
+// Seam for the tutorial, which is not built yet: it would count its own bot's death
+// (TutorialManager.FinishBoxTutorialStep); until it exists every death goes to the spawner.
 bool TutorialTakesTheDeath() {
     return false;
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "bear/battery_spawner.h"
+#include "bear/bear_health_controller.h"
 #include "enemies/bot_interaction_controller.h"
 #include "enemies/road.h"
 #include "flow/constants.h"
@@ -31,12 +32,12 @@ void EnemySpawner::Reflect(Reflector<EnemySpawner>& r) {
 
 namespace {
 
-// Seams for the parts of the game that are not built yet: the bear
-// (BearHealthController.IsBearActive) and the tutorial (TutorialManager). A level without them
-// plays as these answer.
 bool IsBearActive() {
-    return false;
+    return BotSystem::BearHealthController::INSTANCE &&
+           BotSystem::BearHealthController::INSTANCE->IsBearActive();
 }
+
+// Seam for the tutorial (TutorialManager), which is not built yet: a level plays as one without it.
 bool HasTutorial() {
     return false;
 }

@@ -226,9 +226,11 @@ TEST_F(MeleeTest, TheViewBotIsTheNearestLivingOneOffered) {
     EXPECT_EQ(Movement().GetViewBot(), near) << "a nearer bot takes over";
     Movement().AddBotInView(same);
     EXPECT_EQ(Movement().GetViewBot(), near) << "one exactly as far does not";
+    // A bot's death takes it out of the character's melee, and with it out of view.
     near->Death(true);
+    EXPECT_NE(Movement().GetViewBot(), near);
     Movement().AddBotInView(far);
-    EXPECT_EQ(Movement().GetViewBot(), near) << "a dead view bot stays until it is cleared";
+    EXPECT_NE(Movement().GetViewBot(), near);
     Movement().ClearViewBot();
     EXPECT_EQ(Movement().GetViewBot(), nullptr);
 }

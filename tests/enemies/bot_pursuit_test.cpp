@@ -53,6 +53,9 @@ TEST_F(PursuitTest, ABotOverTheWallWalksToTheCharacterStopsCloseAndHitsIt) {
     GameManager::INSTANCE->StartGame();
     Bot* bot = PlaceBot(1, 1);
     ASSERT_NE(bot, nullptr);
+    // Tough enough to outlast the character's own blows while it walks up and strikes.
+    bot->HealthSystem()->maxHp = 1000;
+    bot->HealthSystem()->ResetHealthSystem();
     auto* agent = bot->GetComponent<NavMeshAgent>();
     auto* animator = bot->GetComponent<Animator>();
     RunSeconds(2);

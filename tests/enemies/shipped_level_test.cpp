@@ -1,0 +1,60 @@
+// The shipped game scene and first level with the shipped wave table: level 1's two waves climb
+// the level's walls, come over onto the platform, and the level is won once both are beaten.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "enemies_fixture.h"
+#include "ui/win_dialog.h"
+
+namespace {
+
+class ShippedLevelTest : public EnemiesTest {
+protected:
+    ShippedLevelTest() { config.scenesDir.clear(); }
+};
+
+TEST_F(ShippedLevelTest, LevelOnesWavesClimbTheWallsAndTheLastDeathWins) {
+    LoadScene("Game");
+    RunFrames(2);
+    ASSERT_TRUE(Spawner::INSTANCE) << "the first level holds an enemy spawner";
+    ASSERT_GE(spawner().Roads().size(), 2u);
+    EXPECT_EQ(spawner().EnemyPool().size(), 20u) << "ten of each of the two kinds";
+    ASSERT_NE(RoadById(1), nullptr);
+    ASSERT_NE(RoadById(2), nullptr);
+    GameManager::INSTANCE->StartGame();
+    if (spawner().CountOfSpawnedWaves() == 0 && spawner().CurrentWaveEnemiesCount() == 0)
+        spawner().SpawnWave();  // the start screen starts the first wave once it is wired to
+    // Wave 1 of level 1: after 2 s a bot on road 1, 2 s later one on road 2, 2 s later one on road 1.
+    RunSeconds(2.1);
+    ASSERT_EQ(ActiveBots().size(), 1u);
+    Bot* first = ActiveBots()[0];
+    EXPECT_EQ(first->GetClimbingRoad(), RoadById(1));
+    RunSeconds(4.1);
+    ASSERT_EQ(ActiveBots().size(), 3u);
+    std::set<LevelParts::Road*> roads;
+    for (Bot* bot : ActiveBots())
+        roads.insert(bot->GetClimbingRoad());
+    EXPECT_EQ(roads, (std::set<LevelParts::Road*>{RoadById(1), RoadById(2)}));
+    float y = first->GetTransform().Position().y;
+    RunSeconds(1);
+    EXPECT_GT(first->GetTransform().Position().y, y + 1) << "climbing the level's wall";
+    ASSERT_TRUE(RunUntil([&] { return first->IsCanFollow(); }, 20)) << "over the top";
+    Vector3 platform = first->GetTransform().Position();
+    RunSeconds(1);
+    EXPECT_NEAR(first->GetTransform().Position().y, platform.y, 0.2f) << "standing on the platform";
+
+    for (Bot* bot : ActiveBots())
+        bot->HealthSystem()->SetDamage(100);
+    EXPECT_EQ(spawner().CountOfSpawnedWaves(), 1);
+    RunSeconds(4.2);
+    EXPECT_EQ(spawner().CountOfSpawnedWaves(), 2) << "the last death of wave 1 brought wave 2";
+    ASSERT_TRUE(RunUntil([&] { return spawner().CurrentWaveEnemiesCount() == 0; }, 5));
+    RunFrames(2);
+    for (Bot* bot : ActiveBots())
+        bot->Death(bot->IsClimbed());
+    EXPECT_TRUE(WinDialog::INSTANCE->IsGameFinished());
+}
+
+}  // namespace
