@@ -217,7 +217,7 @@ TEST_F(PlayerInteractionTest, TheShippedBatterySetDropsBatteriesThatLandAndAreCo
     BatterySpawner& spawner = *BatterySpawner::INSTANCE;
     ASSERT_EQ(spawner.BatteriesPool().size(), 5u);
     ASSERT_EQ(spawner.SpawnPoints().size(), 7u);
-    Vector3 corner = OnPlatform(5, 5);
+    Vector3 corner = OnPlatform(-5, -5);
     MovePlayer(corner);
     spawner.SetBatteryCount(5);
     spawner.StartSpawnBattery();
