@@ -67,10 +67,13 @@ Routine StartDialog::DelayStart() {
 }
 
 void StartDialog::StartSpawners() {
-    // Each spawner is optional: a level without one plays without it. The battery and enemy
-    // spawners and the tutorial level's own start join the item spawner here as they arrive.
+    // Each spawner is optional: a level without one plays without it.
     if (Managers::ItemSpawner::INSTANCE)
         Managers::ItemSpawner::INSTANCE->StartSpawnItems();
+    if (Managers::BatterySpawner::INSTANCE)
+        Managers::BatterySpawner::INSTANCE->StartSpawnBattery();
+    if (Managers::EnemySpawner::INSTANCE)
+        Managers::EnemySpawner::INSTANCE->SpawnWave();
 }
 
 Routine StartDialog::DelaySendEvents() {
