@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/health_system.h"
+#include "combat/melee_targets.h"
 #include "enemies/bot_interaction_controller.h"
 #include "flow/constants.h"
 #include "flow/game_manager.h"
@@ -19,24 +20,9 @@ void BearAttack::Reflect(Reflector<BearAttack>& r) {
 
 namespace {
 
-using BotList = std::vector<Ref<BotInteractionController>>;
-
-bool Contains(const BotList& list, const BotInteractionController* bot) {
-    return std::any_of(list.begin(), list.end(),
-                       [bot](const Ref<BotInteractionController>& r) { return r == bot; });
-}
-
-void Remove(BotList& list, const BotInteractionController* bot) {
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [bot](const Ref<BotInteractionController>& r) { return r == bot; }),
-               list.end());
-}
-
-BotInteractionController* BotOf(Collider& other) {
-    if (other.GetGameObject().Layer() != Constants::Layers::BOT)
-        return nullptr;
-    return other.GetGameObject().GetComponent<BotInteractionController>();
-}
+using MeleeTargets::BotOf;
+using MeleeTargets::Contains;
+using MeleeTargets::Remove;
 
 bool IsRunning() {
     return GameManager::INSTANCE && GameManager::INSTANCE->IsGameRunning();
@@ -73,8 +59,8 @@ void BearAttack::AttackWithParameters() {
         BotInteractionController* bot = _botsInView[i].Get();
         if (!bot || !bot->IsClimbed() || bot->IsDead())
             continue;
-        Vector3 toBot = bot->GetTransform().Position() - position;
-        if (Math::Length(toBot) <= _maxHitDistance && Math::Angle(toBot, facing) < _maxHitAngle) {
+        if (MeleeTargets::InReach(position, facing, bot->GetTransform().Position(), _maxHitDistance,
+                                  _maxHitAngle)) {
             if (!Contains(_botsToAttack, bot))
                 _botsToAttack.emplace_back(bot);
             if (Animator* animator = _animator.Get())

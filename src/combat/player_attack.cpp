@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/health_system.h"
+#include "combat/melee_targets.h"
 #include "enemies/bot_interaction_controller.h"
 #include "flow/constants.h"
 #include "flow/game_manager.h"
@@ -23,25 +24,9 @@ void PlayerAttack::Reflect(Reflector<PlayerAttack>& r) {
 
 namespace {
 
-using BotList = std::vector<Ref<BotInteractionController>>;
-
-bool Contains(const BotList& list, const BotInteractionController* bot) {
-    return std::any_of(list.begin(), list.end(),
-                       [bot](const Ref<BotInteractionController>& r) { return r == bot; });
-}
-
-void Remove(BotList& list, const BotInteractionController* bot) {
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [bot](const Ref<BotInteractionController>& r) { return r == bot; }),
-               list.end());
-}
-
-/// The bot of a collider on the bots' layer, or nullptr.
-BotInteractionController* BotOf(Collider& other) {
-    if (other.GetGameObject().Layer() != Constants::Layers::BOT)
-        return nullptr;
-    return other.GetGameObject().GetComponent<BotInteractionController>();
-}
+using MeleeTargets::BotOf;
+using MeleeTargets::Contains;
+using MeleeTargets::Remove;
 
 bool IsRunning() {
     return GameManager::INSTANCE && GameManager::INSTANCE->IsGameRunning();
@@ -81,8 +66,8 @@ void PlayerAttack::AttackWithParameters() {
         BotInteractionController* bot = _botsInView[i].Get();
         if (!bot || !bot->IsClimbed() || bot->IsDead())
             continue;
-        Vector3 toBot = bot->GetTransform().Position() - position;
-        if (Math::Length(toBot) <= _maxHitDistance && Math::Angle(toBot, self.Forward()) < _maxHitAngle) {
+        if (MeleeTargets::InReach(position, self.Forward(), bot->GetTransform().Position(), _maxHitDistance,
+                                  _maxHitAngle)) {
             if (!Contains(_botsToAttack, bot))
                 _botsToAttack.emplace_back(bot);
             if (Animator* animator = _animator.Get())
