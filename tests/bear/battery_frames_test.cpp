@@ -24,6 +24,8 @@ protected:
 };
 
 TEST_F(BatteryFramesTest, SteadyBatteryPlayAllocatesNothing) {
+    if (!HeapCounter::Enabled())
+        GTEST_SKIP() << "allocations are not counted under the sanitizers";
     Spawner().SetBatteryCount(100000);
     Spawner().StartSpawnBattery();
     for (int i = 0; i < 60 * 30; ++i)

@@ -60,6 +60,8 @@ TEST_F(BearChaseTest, FollowsTheNearestClimbedBotStopsBesideItAndStrikesThroughI
 }
 
 TEST_F(BearChaseTest, ChasingAndStrikingAllocatesNothingOnceItRuns) {
+    if (!HeapCounter::Enabled())
+        GTEST_SKIP() << "allocations are not counted under the sanitizers";
     LoadWalls();
     GameObject* bear = PlaceBear({-2, 0, -3});
     auto& movement = *bear->GetComponent<BearMovement>();

@@ -9,6 +9,14 @@ std::atomic<size_t> g_allocations{0};
 }
 
 namespace HeapCounter {
+bool Enabled() {
+#ifdef LK_NO_HEAP_COUNTER
+    return false;
+#else
+    return true;
+#endif
+}
+
 void Reset() {
     g_allocations = 0;
 }
@@ -17,6 +25,7 @@ size_t Count() {
 }
 }  // namespace HeapCounter
 
+#ifndef LK_NO_HEAP_COUNTER
 void* operator new(std::size_t size) {
     ++g_allocations;
     if (void* p = std::malloc(size ? size : 1))
@@ -38,3 +47,4 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
