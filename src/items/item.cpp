@@ -3,7 +3,9 @@
 #include "enemies/bone_component.h"
 #include "enemies/bot_interaction_controller.h"
 #include "flow/constants.h"
+#include "items/explode_item.h"
 #include "items/item_physics.h"
+#include "items/item_with_childs.h"
 #include "items/line_caster.h"
 
 namespace Items {
@@ -34,6 +36,7 @@ void Item::Awake() {
 }
 
 void Item::InitComponents() {
+    _explodeItem = GetComponent<ExplodeItem>();
     if (MeshRenderer* renderer = GetGameObject().GetComponentInChildren<MeshRenderer>(true)) {
         _meshRenderer = renderer;
         _defaultMaterial = renderer->SharedMaterial();
@@ -43,6 +46,7 @@ void Item::InitComponents() {
     _colliders.assign(colliders.begin(), colliders.end());
     _fractureBody = GetGameObject().GetComponentInChildren<BreakableBody>(true);
     IsFracturable = static_cast<bool>(_fractureBody);
+    _itemWithChilds = GetComponent<ItemWithChilds>();
     _itemPhysics = GetComponent<ItemPhysics>();
     std::vector<LineCaster*> casters;
     GetGameObject().GetComponentsInChildren<LineCaster>(casters);
@@ -77,6 +81,8 @@ void Item::ResetItem() {
     self.SetLocalScale(Math::ZERO);
     _scaleTween.Kill();
     _scaleTween = Tweens::Scale(self, _defaultScale, _resetScaleTime);
+    if (ItemWithChilds* childs = _itemWithChilds.Get())
+        childs->ResetChilds();
 }
 
 void Item::ChangeMaterial(bool isGrabed) {
@@ -85,9 +91,9 @@ void Item::ChangeMaterial(bool isGrabed) {
 }
 
 void Item::ActivateChilds() {
-    if (HasItemWithChilds() && _isFirstFloorColided) {
-        // The composite part's ActivateChilds goes here once composite items exist.
-    }
+    ItemWithChilds* childs = _itemWithChilds.Get();
+    if (childs && _isFirstFloorColided)
+        childs->ActivateChilds();
 }
 
 void Item::OnTriggerEnter(Collider& other) {
@@ -152,6 +158,10 @@ void Item::Break() {
             collider->SetIsTrigger(false);
         IsUsedOnce = true;
         StartRoutine(DelayUnActivate());
+    }
+    if (ExplodeItem* explode = _explodeItem.Get()) {
+        explode->MakeExplode();
+        GetGameObject().SetActive(false);
     }
 }
 

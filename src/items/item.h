@@ -13,7 +13,9 @@
 
 namespace Items {
 
+class ExplodeItem;
 class ItemPhysics;
+class ItemWithChilds;
 class LineCaster;
 
 class Item : public Component {
@@ -48,21 +50,22 @@ private:
     /// The item's hits are used up: it loses its colliders and, if breakable, shatters.
     void Break();
     Routine DelayUnActivate();
-    // Optional parts that belong to later parts of the game (tutorial marker, exploding and composite
-    // items). None of those components exists yet, so every item counts as having none of them.
+    // The tutorial marker does not exist yet, so every item counts as having none.
     bool HasTutorialItem() const { return false; }
-    bool HasExplodeItem() const { return false; }
-    bool HasItemWithChilds() const { return false; }
+    bool HasExplodeItem() const { return static_cast<bool>(_explodeItem); }
+    bool HasItemWithChilds() const { return static_cast<bool>(_itemWithChilds); }
 
     int _id = 0;
     std::shared_ptr<Material> _grabMaterial;
     int _countOfHits = 1;
     Vector3 _startRotation{0, 0, 0};
     Vector3 _spawnPosition{0, 0, 0};
+    Ref<ExplodeItem> _explodeItem;
     Ref<MeshRenderer> _meshRenderer;
     std::shared_ptr<Material> _defaultMaterial;
     std::vector<Ref<Collider>> _colliders;
     Ref<BreakableBody> _fractureBody;
+    Ref<ItemWithChilds> _itemWithChilds;
     Vector3 _defaultScale{1, 1, 1};
     Vector3 _defaultRotation{0, 0, 0};
     Ref<ItemPhysics> _itemPhysics;
