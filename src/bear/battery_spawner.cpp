@@ -1,4 +1,5 @@
 #include "bear/battery_spawner.h"
+#include "items/spawn_points.h"
 
 #include <algorithm>
 
@@ -60,17 +61,7 @@ void BatterySpawner::InitItems() {
 }
 
 void BatterySpawner::InitSpawnPoints() {
-    _spawnPoints.clear();
-    Transform* parent = _spawnPointsParent.Get();
-    if (!parent)
-        return;
-    // Inactive points (and points under inactive ones) are left out for good.
-    std::vector<Transform*> found;
-    parent->GetGameObject().GetComponentsInChildren<Transform>(found);
-    for (Transform* point : found) {
-        if (point != parent)
-            _spawnPoints.emplace_back(point);
-    }
+    SpawnPoints::Collect(_spawnPointsParent.Get(), _spawnPoints);
 }
 
 void BatterySpawner::StartSpawnBattery() {

@@ -1,4 +1,5 @@
 #include "items/item_spawner.h"
+#include "items/spawn_points.h"
 
 #include "flow/game_manager.h"
 #include "flow/text_table.h"
@@ -109,16 +110,7 @@ void ItemSpawner::InitItemsPool() {
 }
 
 void ItemSpawner::InitSpawnPoints() {
-    _spawnPoints.clear();
-    Transform* parent = _spawnPointsParent.Get();
-    if (!parent)
-        return;
-    std::vector<Transform*> found;
-    parent->GetGameObject().GetComponentsInChildren<Transform>(found);
-    for (Transform* point : found) {
-        if (point != parent)
-            _spawnPoints.emplace_back(point);
-    }
+    SpawnPoints::Collect(_spawnPointsParent.Get(), _spawnPoints);
 }
 
 Item* ItemSpawner::GetItemTemplateById(int id) const {
