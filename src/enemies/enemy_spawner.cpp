@@ -177,14 +177,12 @@ Routine EnemySpawner::SpawnWaveRoutine(int level) {
 Routine EnemySpawner::SpawnEnemy(int roadId, int enemyId, int delay) {
     co_await Wait(static_cast<float>(delay));
     LevelParts::Road* road = GetRoadById(roadId);
-    if (!road)
-        co_return;
-    Transform* spawnPoint = road->GetSpawnPoint();
-    BotSystem::BotInteractionController* bot = GetFreeBotById(enemyId);
-    if (!bot || !spawnPoint) {
-        Log::Warn("EnemySpawner: road " + std::to_string(roadId) +
-                  (spawnPoint ? " has a bot kind without a template" : " has no _spawnPoint") +
-                  "; no bot placed");
+    Transform* spawnPoint = road ? road->GetSpawnPoint() : nullptr;
+    BotSystem::BotInteractionController* bot = spawnPoint ? GetFreeBotById(enemyId) : nullptr;
+    if (!bot) {
+        SkipUnplacedBot(!road         ? "there is no road " + std::to_string(roadId)
+                        : !spawnPoint ? "road " + std::to_string(roadId) + " has no _spawnPoint"
+                                      : "no bot template has kind " + std::to_string(enemyId));
         co_return;
     }
     road->IncreaseEnemiesOnRoad();
@@ -196,6 +194,17 @@ Routine EnemySpawner::SpawnEnemy(int roadId, int enemyId, int delay) {
     // Owned by the spawner: stopping the spawner stops it, returning the bot to the pool does not.
     StartRoutine(bot->SpeedDecreaserWithDelay());
     PlaceBot(*bot, *spawnPoint, *road);
+}
+
+void EnemySpawner::SkipUnplacedBot(const std::string& why) {
+    if (!_reportedUnplacedBot) {
+        _reportedUnplacedBot = true;
+        Log::Warn("EnemySpawner on \"" + GetGameObject().Name() + "\": " + why +
+                  "; the bot is not placed and counts as beaten");
+    }
+    // Counted as placed and dead at once, so that its wave can still be cleared.
+    _currentWaveEnemiesCount -= 1;
+    DecreaseCountOfEnemies();
 }
 
 void EnemySpawner::PlaceBot(BotSystem::BotInteractionController& bot, const Transform& spawnPoint,
@@ -226,10 +235,13 @@ void EnemySpawner::ChangeWalls(bool isVisible) {
 
 void EnemySpawner::DecreaseCountOfEnemies() {
     _countOfSpawnedEnemiesInWave -= 1;
+    // Once the bear is up its finisher ends the level: a death neither brings a wave nor wins.
+    if (IsBearActive())
+        return;
     if (_currentWaveEnemiesCount <= 0 && GetAliveEnemies() <= 0)
         SpawnWave();
     if (static_cast<size_t>(_countOfSpawnedWaves) < _wavesWithCurrentLevel.size() ||
-        _countOfSpawnedEnemiesInWave > 0 || IsBearActive())
+        _countOfSpawnedEnemiesInWave > 0)
         return;
     WinLevel();
 }

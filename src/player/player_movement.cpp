@@ -246,6 +246,10 @@ void PlayerMovement::CheckItemCollision(const Collision& collision) {
         return;
     }
     item->Grab(self);
+    // The aim turn compares its target with the last one; the heading taken now is the last one, so
+    // a hold that aims where an earlier hold had turned still turns the character toward its aim
+    // (else the kick would drive the item back through the character).
+    _targetRotateEuler = self.LocalEulerAngles();
     _isFirstRotateInited = true;
     SetAccessoriesActive(false);
     Vector3 n = Math::Normalized(toContact);
@@ -289,15 +293,18 @@ void PlayerMovement::MoveObject() {
     float pushSpeed = 0;
     if (!Math::IsZero(d)) {
         // With bots alive the aim points straight at the wall of the first live bot's road: the
-        // perpendicular from the item onto the road's wall plane (its local x and z axes). With
-        // none alive it follows the stick.
+        // perpendicular onto the road's wall plane (its local x and z axes). With none alive it
+        // follows the stick. The perpendicular is taken from the character, which the fences keep
+        // on the platform's side of every wall: from an item held out past the wall's plane it
+        // would point back across the platform, and the kick would drive the item through the
+        // character and carry it off the edge.
         if (AliveEnemies() > 0) {
             if (LevelParts::Road* road = Managers::EnemySpawner::INSTANCE->GetFirstActiveRoad()) {
                 Transform& frame = road->GetTransform();
-                Vector3 itemPosition = item->GetTransform().Position();
-                Vector3 p = frame.InverseTransformPoint(itemPosition);
+                Vector3 from = GetTransform().Position();
+                Vector3 p = frame.InverseTransformPoint(from);
                 p.y = 0;
-                d = frame.TransformPoint(p) - itemPosition;
+                d = frame.TransformPoint(p) - from;
             }
         }
         item->DrawLine(d);
