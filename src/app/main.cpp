@@ -10,6 +10,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_dump.h"
+#include "flow/developer_manager.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     config.seed =
         options.seedGiven ? options.seed : static_cast<uint64_t>(Clock::WallNow().microsecondsSinceEpoch);
     Engine::Init(config);
+    DeveloperManager::SetShown(options.dev);
     // Headless frames are not drawn, except the last one when a screenshot is asked for.
     Engine::SetRenderingEnabled(!headless);
 

@@ -154,4 +154,20 @@ TEST_F(AppRunTest, TheFirstLevelsScriptPlaysTheTutorialToItsEndAndIntoTheFirstWa
     EXPECT_GE(waveBots, 1) << "the first normal wave climbs";
 }
 
+TEST_F(AppRunTest, OnlyWithDevTheSettingsFanOffersTheButtonThatWakesTheBearAndWinsTheLevel) {
+    auto script = Write("dev.json", R"([{"t": 0.5, "tap": "StartButton"}, {"t": 2.0, "tap": "SettingsButton"},
+                                        {"t": 2.6, "tap": "Developer"}])");
+    for (bool dev : {false, true}) {
+        SCOPED_TRACE(dev ? "--dev" : "no --dev");
+        auto data = TempDir() / (dev ? "dev" : "plain");
+        Result run = Run(std::string(dev ? "--dev " : "") + "--seconds 12 --seed 3 --input " +
+                         script.string() + " --data-dir " + data.string());
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("no active object named \"Developer\"") == std::string::npos, dev)
+            << run.output;
+        std::string events = Read(data / "analytics.jsonl");
+        EXPECT_EQ(events.find(R"("result":"win")") != std::string::npos, dev) << events;
+    }
+}
+
 }  // namespace
