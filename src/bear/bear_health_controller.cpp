@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "player/player_movement.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace BotSystem {
 
@@ -135,6 +136,12 @@ void BearHealthController::ActivateBear(bool forceActivate) {
         StartRoutine(DelayWakeUp(_fillTime));
     }
     FinishTutorialOnDelivery();
+}
+
+void BearHealthController::FinishTutorialOnDelivery() {
+    Managers::TutorialManager* tutorial = Managers::TutorialManager::INSTANCE.Get();
+    if (tutorial && tutorial->GetStep() == 4 && !tutorial->IsTutorialFinished())
+        tutorial->FinishTutorial();
 }
 
 Routine BearHealthController::DelayWakeUp(float time) {

@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/resources.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/win_dialog.h"
 
 namespace Managers {
@@ -37,9 +38,8 @@ bool IsBearActive() {
            BotSystem::BearHealthController::INSTANCE->IsBearActive();
 }
 
-// Seam for the tutorial (TutorialManager), which is not built yet: a level plays as one without it.
 bool HasTutorial() {
-    return false;
+    return static_cast<bool>(TutorialManager::INSTANCE);
 }
 
 }  // namespace
@@ -371,19 +371,32 @@ void EnemySpawner::InitTutorialBot() {
 }
 
 Routine EnemySpawner::SpawnTutorialBot() {
-    // Seam: TutorialManager.ActivateAimLine, then after the wait ActivateHand, IsAimLineAllowed and
-    // UpdateTipsPanelsByStep, and IsPushAllowed once the bot is out; the tutorial is not built yet.
+    if (TutorialManager::INSTANCE)
+        TutorialManager::INSTANCE->ActivateAimLine();
     co_await Wait(_tutorialBotDelay);
     LevelParts::Road* road = GetRoadById(_tutorialRoadIndex);
+    if (!road) {
+        Log::Warn("EnemySpawner on \"" + GetGameObject().Name() + "\": no road has the tutorial's id " +
+                  std::to_string(_tutorialRoadIndex) +
+                  " (_tutorialRoadIndex); the tutorial bot is not placed");
+        co_return;
+    }
+    if (TutorialManager* tutorial = TutorialManager::INSTANCE.Get()) {
+        tutorial->ActivateHand();
+        tutorial->IsAimLineAllowed = true;
+        tutorial->UpdateTipsPanelsByStep();
+    }
     BotSystem::BotInteractionController* bot = _tutorialBot.Get();
     Transform* spawnPoint = _tutorialSpawnPoint.Get();
-    if (!road || !bot || !spawnPoint)
+    if (!bot || !spawnPoint)
         co_return;
     road->IncreaseEnemiesOnRoad();
     ShowSideOf(*road);
     bot->ResetBot();
     bot->IsActive = true;
     bot->GetGameObject().SetActive(true);
+    if (TutorialManager::INSTANCE)
+        TutorialManager::INSTANCE->IsPushAllowed = true;
     PlaceBot(*bot, *spawnPoint, *road);
 }
 
