@@ -9,6 +9,7 @@
 ///     Physics::RaycastAll(origin, dir, hits, 15, floorMask);       // nearest first
 ///     Physics::BoxCastAll(center, halfExtents, dir, hits, rotation, 100, botMask);
 ///     Physics::OverlapSphere(center, 10, colliders, mask);
+///     Physics::OverlapBox(center, halfExtents, colliders, rotation, mask);
 ///
 /// Each physics step (after every FixedUpdate): transforms moved by code teleport their bodies and
 /// colliders; Bullet steps once; dynamic bodies write their pose back to their transforms; then the
@@ -433,6 +434,10 @@ void BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Vector3
 /// Every collider touching or inside the sphere. Clears `results` first.
 void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& results,
                    LayerMask mask = LayerMask::All(), QueryTriggers triggers = QueryTriggers::Collide);
+/// Every collider touching or inside the box (half extents, orientation). Clears `results` first.
+void OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<Collider*>& results,
+                const Quaternion& orientation = Math::IDENTITY, LayerMask mask = LayerMask::All(),
+                QueryTriggers triggers = QueryTriggers::Collide);
 
 /// The project's collision matrix; changes last until the next engine start.
 bool GetIgnoreLayerCollision(int layerA, int layerB);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "physics_fixture.h"
 
@@ -142,6 +143,14 @@ TEST_F(PhysicsTest, ABoxSweepReportsWhatItStartsInAtDistanceZero) {
     EXPECT_NEAR(hits[1].distance, 4.25f, 0.05f);
 }
 
+std::vector<std::string> SortedNames(const std::vector<Collider*>& colliders) {
+    std::vector<std::string> out;
+    for (Collider* c : colliders)
+        out.push_back(c->GetGameObject().Name());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 TEST_F(PhysicsTest, ASphereOverlapFindsEveryShapeItTouches) {
     StaticBox("Box", {3, 0, 0})->SetLayer(8);  // nearest point 2.5 away
     GameObject* ball = NewObject("Ball");
@@ -159,13 +168,7 @@ TEST_F(PhysicsTest, ASphereOverlapFindsEveryShapeItTouches) {
     Steps(1);
 
     std::vector<Collider*> found;
-    auto names = [&found] {
-        std::vector<std::string> out;
-        for (Collider* c : found)
-            out.push_back(c->GetGameObject().Name());
-        std::sort(out.begin(), out.end());
-        return out;
-    };
+    auto names = [&found] { return SortedNames(found); };
     Physics::OverlapSphere({0, 0, 0}, 2.6f, found);
     EXPECT_EQ(names(), (std::vector<std::string>{"Body", "Box", "Level", "Pill", "Zone"}));
     Physics::OverlapSphere({0, 0, 0}, 2.6f, found, LayerMask::All(), QueryTriggers::Ignore);
@@ -173,6 +176,40 @@ TEST_F(PhysicsTest, ASphereOverlapFindsEveryShapeItTouches) {
     Physics::OverlapSphere({0, 0, 0}, 2.6f, found, LayerMask::Layer(8));
     EXPECT_EQ(names(), (std::vector<std::string>{"Box"}));
     Physics::OverlapSphere({0, 0, 0}, 1.9f, found);
+    EXPECT_TRUE(found.empty());
+}
+
+TEST_F(PhysicsTest, ABoxOverlapFindsWhatItsTurnedShapeTouches) {
+    // Around a box of half size 1 at the origin: turned 45 degrees about y its corners reach 1.41
+    // along x and z, while its sides pass 0.70 from (1.2, 1.2).
+    StaticBox("Box", {1.85f, 0, 0})->SetLayer(8);  // 0.35 beyond the square's side, 0.06 inside the corner
+    GameObject* ball = NewObject("Ball");
+    ball->GetTransform().SetPosition({0, 0, 1.8f});
+    ball->AddComponent<SphereCollider>();  // 0.8 from the side, 0.39 from the corner: radius 0.5
+    GameObject* pill = NewObject("Pill");
+    pill->GetTransform().SetPosition({1.2f, 0, 1.2f});
+    pill->AddComponent<CapsuleCollider>();  // upright, radius 0.5: 0.28 from the square's corner
+    GameObject* body = BodyBox("Body", {-1.85f, 0, 0});
+    Body(body)->SetUseGravity(false);
+    TriggerBox("Zone", {0, 1.3f, 0});  // 0.2 into the top
+    GameObject* level = NewObject("Level");
+    level->GetTransform().SetPosition({0, -0.9f, 0});
+    level->AddComponent<MeshCollider>()->SetPlane({50, 50});  // 0.1 above the bottom
+    Steps(1);
+
+    std::vector<Collider*> found;
+    auto names = [&found] { return SortedNames(found); };
+    const Vector3 half(1, 1, 1);
+    const Quaternion turned = Math::Euler(0, 45, 0);
+    Physics::OverlapBox(Math::ZERO, half, found);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Level", "Pill", "Zone"}));
+    Physics::OverlapBox(Math::ZERO, half, found, turned);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ball", "Body", "Box", "Level", "Zone"}));
+    Physics::OverlapBox(Math::ZERO, half, found, turned, LayerMask::All(), QueryTriggers::Ignore);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ball", "Body", "Box", "Level"}));
+    Physics::OverlapBox(Math::ZERO, half, found, turned, LayerMask::Layer(8));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Box"}));
+    Physics::OverlapBox({0, 20, 0}, half, found, turned);
     EXPECT_TRUE(found.empty());
 }
 

@@ -10,6 +10,7 @@
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/collider_geometry.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/shape_tests.h"
 #include "platform/physics.h"
 
 using namespace physics_detail;
@@ -151,6 +152,33 @@ struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
     std::vector<RaycastHit>& hits;
 };
 
+// Whether any triangle of a mesh met by the box touches it.
+struct TriangleTouch final : btTriangleCallback {
+    TriangleTouch(const btTransform& boxInMesh, const btVector3& half) : boxInMesh(boxInMesh), half(half) {}
+    void processTriangle(btVector3* triangle, int, int) override {
+        if (!touched) {
+            touched = BoxTouchesTriangle(half, boxInMesh.invXform(triangle[0]),
+                                         boxInMesh.invXform(triangle[1]), boxInMesh.invXform(triangle[2]));
+        }
+    }
+    btTransform boxInMesh;
+    btVector3 half;
+    bool touched = false;
+};
+
+bool BoxTouches(const btTransform& box, const btVector3& half, const WorldShape& shape) {
+    if (IsPrimitive(*shape.shape))
+        return BoxTouchesPrimitive(box, half, shape);
+    if (!shape.shape->isConcave())
+        return false;
+    btTransform boxInMesh = shape.pose.inverse() * box;
+    btVector3 extent = boxInMesh.getBasis().absolute() * half;
+    TriangleTouch touch(boxInMesh, half);
+    static_cast<const btConcaveShape&>(*shape.shape)
+        .processAllTriangles(&touch, boxInMesh.getOrigin() - extent, boxInMesh.getOrigin() + extent);
+    return touch.touched;
+}
+
 // Nearest distance from a point to the triangles of a mesh inside a box.
 struct NearestTriangle final : btTriangleCallback {
     explicit NearestTriangle(const btVector3& point) : point(FromBt(point)) {}
@@ -177,35 +205,32 @@ bool TouchesSphere(const ColliderState& state, const Vector3& center, float radi
     return nearest.distance <= radius;
 }
 
-struct OverlapCallback final : btBroadphaseAabbCallback {
-    OverlapCallback(LayerMask mask, QueryTriggers triggers, const Vector3& center, float radius,
-                    std::vector<Collider*>& results)
-        : mask(mask), triggers(triggers), center(center), radius(radius), results(results) {}
+// Hands every collider of the broadphase objects met by a box to `test`: a collider's own object,
+// or each solid child of a body.
+template <class Fn>
+struct ColliderWalk final : btBroadphaseAabbCallback {
+    explicit ColliderWalk(const Fn& test) : test(test) {}
 
     bool process(const btBroadphaseProxy* proxy) override {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (object->getUserIndex() == KIND_BODY) {
             for (const ColliderState* child :
-                 static_cast<const BodyState*>(object->getUserPointer())->children) {
-                Test(*child);
-            }
+                 static_cast<const BodyState*>(object->getUserPointer())->children)
+                test(*child);
         } else if (object->getUserIndex() == KIND_COLLIDER) {
-            Test(*static_cast<const ColliderState*>(object->getUserPointer()));
+            test(*static_cast<const ColliderState*>(object->getUserPointer()));
         }
         return true;
     }
 
-    void Test(const ColliderState& state) {
-        if (Accept(&state, mask, triggers) && TouchesSphere(state, center, radius))
-            results.push_back(state.component);
-    }
-
-    LayerMask mask;
-    QueryTriggers triggers;
-    Vector3 center;
-    float radius;
-    std::vector<Collider*>& results;
+    const Fn& test;
 };
+
+template <class Fn>
+void WalkColliders(PhysicsWorld& world, const btVector3& min, const btVector3& max, const Fn& test) {
+    ColliderWalk<Fn> walk(test);
+    world.Bullet().getBroadphase()->aabbTest(min, max, walk);
+}
 
 }  // namespace
 
@@ -290,9 +315,29 @@ void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& 
     if (!world || !(radius >= 0))
         return;
     world->SyncTransforms();
-    OverlapCallback callback(mask, triggers, center, radius, results);
     btVector3 extent(radius, radius, radius);
-    world->Bullet().getBroadphase()->aabbTest(ToBt(center) - extent, ToBt(center) + extent, callback);
+    WalkColliders(*world, ToBt(center) - extent, ToBt(center) + extent, [&](const ColliderState& state) {
+        if (Accept(&state, mask, triggers) && TouchesSphere(state, center, radius))
+            results.push_back(state.component);
+    });
+}
+
+void OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<Collider*>& results,
+                const Quaternion& orientation, LayerMask mask, QueryTriggers triggers) {
+    results.clear();
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world)
+        return;
+    world->SyncTransforms();
+    btVector3 half = ToBt(glm::abs(halfExtents));
+    btTransform box(ToBt(glm::normalize(orientation)), ToBt(center));
+    btVector3 extent = box.getBasis().absolute() * half;
+    WalkColliders(
+        *world, box.getOrigin() - extent, box.getOrigin() + extent, [&](const ColliderState& state) {
+            WorldShape shape;
+            if (Accept(&state, mask, triggers) && WorldShapeOf(state, shape) && BoxTouches(box, half, shape))
+                results.push_back(state.component);
+        });
 }
 
 bool GetIgnoreLayerCollision(int layerA, int layerB) {
