@@ -418,6 +418,7 @@ Vector3 Gravity();
 void SetGravity(const Vector3& gravity);
 
 /// First hit along the ray (direction need not be normalised); false (and `hit` zeroed) if none.
+/// A ray never reports a collider it starts inside (a crate's own box for a probe from its centre).
 bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
              float maxDistance = MAX_DISTANCE, LayerMask mask = LayerMask::All(),
              QueryTriggers triggers = QueryTriggers::Collide);

@@ -152,6 +152,72 @@ struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
     std::vector<RaycastHit>& hits;
 };
 
+// Walks the broadphase along a ray and tests each candidate collider: boxes, spheres and capsules
+// exactly, meshes with Bullet's ray test. Hits go to the RayCallback as Bullet's ray test would
+// hand them over, so nearest-hit and all-hits queries keep one set of rules.
+struct RayWalk final : btBroadphaseRayCallback {
+    RayWalk(RayCallback& sink, const btVector3& from, const btVector3& to, float length)
+        : sink(sink), from(from), to(to), length(length), direction((to - from) / length) {
+        fromPose.setIdentity();
+        fromPose.setOrigin(from);
+        toPose.setIdentity();
+        toPose.setOrigin(to);
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (sink.m_closestHitFraction == 0)
+            return false;
+        if (!MayHit(proxy, sink.mask, sink.triggers))
+            return true;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex() == KIND_BODY) {
+            const auto& children = static_cast<const BodyState*>(object->getUserPointer())->children;
+            for (size_t i = 0; i < children.size(); ++i)
+                Test(*children[i], object, static_cast<int>(i));
+        } else {
+            Test(*static_cast<ColliderState*>(object->getUserPointer()), object, -1);
+        }
+        return true;
+    }
+
+    void Test(const ColliderState& state, btCollisionObject* object, int child) {
+        WorldShape shape;
+        if (!Accept(&state, sink.mask, sink.triggers) || !WorldShapeOf(state, shape))
+            return;
+        if (!IsPrimitive(*shape.shape)) {
+            btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), sink);
+            return;
+        }
+        float distance = 0;
+        btVector3 normal;
+        if (!RayHitsPrimitive(shape, from, direction, length, distance, normal))
+            return;
+        float fraction = distance / length;
+        if (!(fraction < sink.m_closestHitFraction))
+            return;
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult result(object, child >= 0 ? &info : nullptr, normal, fraction);
+        sink.addSingleResult(result, true);
+    }
+
+    RayCallback& sink;
+    btVector3 from, to;
+    float length;
+    btVector3 direction;
+    btTransform fromPose, toPose;
+};
+
+void CastRay(PhysicsWorld& world, RayCallback& callback) {
+    RayWalk walk(callback, callback.from, callback.to, callback.length);
+    world.Bullet().getBroadphase()->rayTest(callback.from, callback.to, walk);
+}
+
 // Whether any triangle of a mesh met by the box touches it.
 struct TriangleTouch final : btTriangleCallback {
     TriangleTouch(const btTransform& boxInMesh, const btVector3& half) : boxInMesh(boxInMesh), half(half) {}
@@ -257,7 +323,7 @@ bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, f
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, nullptr);
-    world->Bullet().rayTest(from, to, callback);
+    CastRay(*world, callback);
     if (!callback.hasHit())
         return false;
     hit = callback.best;
@@ -275,7 +341,7 @@ void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<Ray
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, &hits);
-    world->Bullet().rayTest(from, to, callback);
+    CastRay(*world, callback);
     // Bullet reports hits in no particular order.
     SortNearestFirst(hits);
 }
