@@ -1,4 +1,4 @@
-#include "app/input_script.h"
+#include "engine/input/input_script.h"
 
 #include <algorithm>
 #include <fstream>
