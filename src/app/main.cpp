@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_dump.h"
 #include "engine/input/input_script.h"
+#include "flow/developer_manager.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     Engine::Init(config);
     if (scripted)
         Engine::PlayInputScript(&script);
+    DeveloperManager::SetShown(options.dev);
     // Headless frames are not drawn, except the last one when a screenshot is asked for.
     Engine::SetRenderingEnabled(!headless);
 
