@@ -39,7 +39,8 @@ public:
             return false;
         }
         for (const auto& [key, value] : j.items()) {
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
+            const std::string& name = key;  // clang 14 cannot capture a structured binding
+            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return name == a; })) {
                 Push(key);
                 std::string names;
                 for (const char* a : allowed)
