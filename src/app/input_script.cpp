@@ -83,6 +83,63 @@ bool InputScript::Load(const std::filesystem::path& file, std::string& error) {
     return true;
 }
 
+void InputScript::AddStick(double time, const Vector2& value) {
+    Event event;
+    event.time = time;
+    event.kind = Event::Kind::Stick;
+    event.value = value;
+    _events.push_back(event);
+}
+
+void InputScript::AddRelease(double time) {
+    Event event;
+    event.time = time;
+    event.kind = Event::Kind::Release;
+    _events.push_back(event);
+}
+
+void InputScript::AddTap(double time, const std::string& objectName) {
+    Event event;
+    event.time = time;
+    event.kind = Event::Kind::TapOn;
+    event.target = objectName;
+    _events.push_back(event);
+}
+
+bool InputScript::Save(const std::filesystem::path& file, std::string& error) const {
+    // One event a line; times and values keep every digit, so the script replays exactly.
+    std::string text = "[";
+    for (size_t i = 0; i < _events.size(); ++i) {
+        const Event& e = _events[i];
+        nlohmann::ordered_json j;
+        j["t"] = e.time;
+        switch (e.kind) {
+            case Event::Kind::Stick:
+                j["stick"] = {static_cast<double>(e.value.x), static_cast<double>(e.value.y)};
+                break;
+            case Event::Kind::Release:
+                j["release"] = true;
+                break;
+            case Event::Kind::TapAt:
+                j["tap"] = {static_cast<double>(e.value.x), static_cast<double>(e.value.y)};
+                break;
+            case Event::Kind::TapOn:
+                j["tap"] = e.target;
+                break;
+        }
+        text += (i ? ",\n " : "\n ") + j.dump();
+    }
+    text += "\n]\n";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        error = "cannot write the input script " + file.string();
+        return false;
+    }
+    return true;
+}
+
 void InputScript::Apply(double gameTime, InputState& input) {
     // A tap is a press in one frame and a release in the next.
     if (_releasePending) {
