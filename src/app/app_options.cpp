@@ -68,12 +68,26 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", options.fullscreen, "Open the window full screen");
     app.add_flag("--dev", options.dev, "Offer the developer button (wakes the bear) in the settings fan");
+    app.add_option("--level", options.level, "Play this level (stored in the settings as the next level)")
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--autoplay", options.autoplay,
+                   "Let the autoplayer play through the stick and taps: idle, random or greedy (default)")
+        ->expected(0, 1)
+        ->check(CLI::IsMember({"", "idle", "random", "greedy"}));
+    app.add_option("--record", options.record,
+                   "At exit, write the input that was played as an --input script");
+    app.add_option("--run-summary", options.runSummary,
+                   "At exit, write how the level run went (result, waves, kills, kicks) as JSON");
+    app.add_flag("--exit-at-end", options.exitAtEnd,
+                 "Stop a second of game time after the run is won or lost");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
     options.seedGiven = app.count("--seed") > 0;
+    if (app.count("--autoplay") > 0 && options.autoplay.empty())
+        options.autoplay = "greedy";
     if (options.dataDir.empty())
         options.dataDir = DefaultDataDir();
     if (options.assetsDir.empty())

@@ -1,6 +1,9 @@
 #include "engine/input/input_script.h"
 
 #include <algorithm>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/json_reader.h"
@@ -74,6 +77,63 @@ void InputScript::ReadEvent(JsonReader& r, const nlohmann::json& e, std::vector<
         r.Pop();
     }
     events.push_back(event);
+}
+
+void InputScript::AddStick(double time, const Vector2& value) {
+    Event event;
+    event.time = time;
+    event.kind = Event::Kind::Stick;
+    event.value = value;
+    _events.push_back(event);
+}
+
+void InputScript::AddRelease(double time) {
+    Event event;
+    event.time = time;
+    event.kind = Event::Kind::Release;
+    _events.push_back(event);
+}
+
+void InputScript::AddTap(double time, const std::string& objectName) {
+    Event event;
+    event.time = time;
+    event.kind = Event::Kind::TapOn;
+    event.target = objectName;
+    _events.push_back(event);
+}
+
+bool InputScript::Save(const std::filesystem::path& file, std::string& error) const {
+    // One event a line; times and values keep every digit, so the script replays exactly.
+    std::string text = "[";
+    for (size_t i = 0; i < _events.size(); ++i) {
+        const Event& e = _events[i];
+        nlohmann::ordered_json j;
+        j["t"] = e.time;
+        switch (e.kind) {
+            case Event::Kind::Stick:
+                j["stick"] = {static_cast<double>(e.value.x), static_cast<double>(e.value.y)};
+                break;
+            case Event::Kind::Release:
+                j["release"] = true;
+                break;
+            case Event::Kind::TapAt:
+                j["tap"] = {static_cast<double>(e.value.x), static_cast<double>(e.value.y)};
+                break;
+            case Event::Kind::TapOn:
+                j["tap"] = e.target;
+                break;
+        }
+        text += (i ? ",\n " : "\n ") + j.dump();
+    }
+    text += "\n]\n";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        error = "cannot write the input script " + file.string();
+        return false;
+    }
+    return true;
 }
 
 void InputScript::Apply(double gameTime, InputState& input) {
