@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "engine/core/log_capture.h"
 #include "engine/core/world.h"
 #include "physics_fixture.h"
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Matrix, CollisionMatrixTest,
                          ::testing::Values(MatrixCase{"Ignored", 10, 7, true},
                                            MatrixCase{"Kept", 10, 7, false},
                                            MatrixCase{"SameLayerIgnored", 12, 12, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PhysicsTest, ALayerChangedWhileTouchingEndsTheContact) {
     GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {4, 4, 4});
