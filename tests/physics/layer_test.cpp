@@ -102,14 +102,6 @@ TEST_F(BrokenProjectFileTest, ABrokenProjectFileIsReportedOnceAndTheDefaultsStay
 
 namespace {
 
-GameObject* Named(const std::string& name) {
-    for (GameObject* object : World::Objects()) {
-        if (object && object->Name() == name)
-            return object;
-    }
-    return nullptr;
-}
-
 TEST_F(ProjectFileTest, BodiesCollidersAndJointsLoadFromASceneFile) {
     LoadScene("PhysicsScene");
     GameObject* lamp = Named("Lamp");
