@@ -2,6 +2,7 @@
 // steps as the character, the crate, the tutorial bot, the batteries and the bear cause it, and the
 // level's normal play once the first battery has reached the bear.
 
+#include "platform/effects.h"
 #include "tutorial_fixture.h"
 
 namespace {
@@ -121,6 +122,8 @@ TEST_F(TutorialTest, AMissedKickBringsTheCrateBackToItsSpawnAndANewGrabReturnsTo
     EXPECT_TRUE(Crate().GetGameObject().ActiveSelf());
     EXPECT_FALSE(Marker().IsHittedBot);
     EXPECT_TRUE(Math::IsZero(Crate().GetComponent<Rigidbody>()->Velocity()));
+    RunFrames(2);
+    EXPECT_EQ(Crate().GetComponentInChildren<LineRenderer>()->PositionCount(), 0) << "no aim line left drawn";
     ASSERT_TRUE(
         RunUntil([&] { return Crate().GetComponent<Items::ItemPhysics>()->IsFirstFloorColided(); }, 3));
     RunSeconds(1.5);  // the kick's own pause
