@@ -30,7 +30,7 @@ void StartDialog::Awake() {
 }
 
 void StartDialog::Start() {
-    if (_levelText)
+    if (_levelText && GameManager::INSTANCE)
         _levelText->SetText(_levelBaseName + std::to_string(GameManager::INSTANCE->Level_counter()));
     _isGameStarted = false;
     if (_startDialogMenu)
@@ -63,7 +63,8 @@ Routine StartDialog::DelayStart() {
     _isGameStarted = true;
     if (_startDialogMenu)
         _startDialogMenu->SetActive(false);
-    GameManager::INSTANCE->StartGame();
+    if (GameManager::INSTANCE)
+        GameManager::INSTANCE->StartGame();
     StartSpawners();
 }
 

@@ -269,6 +269,10 @@ void PlayerMovement::CheckItemCollision(const Collision& collision) {
         return;
     }
     item->Grab(self);
+    // The aim turn compares its target with the last one; the heading taken now is the last one, so
+    // a hold that aims where an earlier hold had turned still turns the character toward its aim
+    // (else the kick would drive the item back through the character).
+    _targetRotateEuler = self.LocalEulerAngles();
     Managers::TutorialManager* tutorial = RunningTutorial();
     if (tutorial && tutorial->GetStep() == 1) {
         // The first grab of the tutorial brings its bot onto the wall.
@@ -323,16 +327,19 @@ void PlayerMovement::MoveObject() {
     float pushSpeed = 0;
     if (!Math::IsZero(d)) {
         // With bots alive (or the tutorial past its grab) the aim points straight at the wall of
-        // the first live bot's road, or the tutorial's road: the perpendicular from the item onto
-        // the road's wall plane (its local x and z axes). Otherwise it follows the stick.
+        // the first live bot's road, or the tutorial's road: the perpendicular onto the road's wall
+        // plane (its local x and z axes). Otherwise it follows the stick. The perpendicular is
+        // taken from the character, which the fences keep on the platform's side of every wall:
+        // from an item held out past the wall's plane it would point back across the platform,
+        // and the kick would drive the item through the character and carry it off the edge.
         if (AliveEnemies() > 0 || IsTutorialPastGrab()) {
             Managers::EnemySpawner* spawner = Managers::EnemySpawner::INSTANCE.Get();
             if (LevelParts::Road* road = spawner ? spawner->GetFirstActiveRoad() : nullptr) {
                 Transform& frame = road->GetTransform();
-                Vector3 itemPosition = item->GetTransform().Position();
-                Vector3 p = frame.InverseTransformPoint(itemPosition);
+                Vector3 from = GetTransform().Position();
+                Vector3 p = frame.InverseTransformPoint(from);
                 p.y = 0;
-                d = frame.TransformPoint(p) - itemPosition;
+                d = frame.TransformPoint(p) - from;
             }
         }
         item->DrawLine(d);

@@ -113,6 +113,16 @@ TEST_F(AppRunTest, BadOptionsScriptsAndScenesStopWithAClearMessage) {
     EXPECT_NE(bad.output.find("bad.json: /0: expected \"stick\": [x, y] with x and y in -1..1"),
               std::string::npos);
     EXPECT_EQ(Run("--input " + notJson.string()).exitCode, 2);
+
+    // A scene file of five bytes that no double can hold is a bad scene like any other.
+    std::filesystem::create_directories(TempDir() / "assets" / "scenes");
+    Write("assets/scenes/Overflow.json", "1e400");
+    Result overflow = Run("--assets " + (TempDir() / "assets").string() + " --scene Overflow --data-dir " +
+                          TempDir().string());
+    EXPECT_EQ(overflow.exitCode, 1) << overflow.output;
+    EXPECT_NE(overflow.output.find("Overflow.json: /: expected a number within the range of a double"),
+              std::string::npos)
+        << overflow.output;
 }
 
 TEST_F(AppRunTest, TheFirstLevelsScriptPlaysTheTutorialToItsEndAndIntoTheFirstWave) {
