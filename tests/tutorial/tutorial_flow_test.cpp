@@ -17,6 +17,8 @@ TEST_F(TutorialTest, TheStartPlacesOnlyTheTutorialCrateAndHoldsTheLevelsSpawners
     EXPECT_NEAR(crate.z, spawn.z, 0.05f);
     EXPECT_EQ(Manager().GetStep(), 1);
     EXPECT_TRUE(Marker().IsGrabCanvasShown()) << "the grab hint shows from the start";
+    EXPECT_TRUE(Math::IsZero(Part("Hints").GetTransform().Position()))
+        << "the hint canvas covers the screen although the level was moved into place";
     RunFrames(2);
     Transform& hint = *Crate().GetTransform().Find("GrabHint");
     Vector3 toCamera = Math::Normalized(Camera::Main()->GetTransform().Position() - hint.Position());
