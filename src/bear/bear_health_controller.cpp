@@ -10,6 +10,7 @@
 #include "enemies/enemy_spawner.h"
 #include "flow/game_manager.h"
 #include "items/item_spawner.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "player/player_movement.h"
@@ -151,6 +152,7 @@ Routine BearHealthController::DelayWakeUp(float time) {
                 renderer->SetMaterial(_aliveMaterial);
         }
     }
+    Audio::Play(SoundEffect::BearWakes);
     if (BearAnimationController* animation = _bearAnimationController.Get())
         animation->Jump();
     if (Player::PlayerMovement::INSTANCE)

@@ -7,6 +7,7 @@
 #include "items/line_caster.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
+#include "platform/audio.h"
 
 namespace BotSystem {
 
@@ -29,6 +30,7 @@ void SplashGenerator::Awake() {
 void SplashGenerator::MakeSplash() {
     Vector3 origin = GetTransform().Position();
     Physics::OverlapSphere(origin, SPLASH_RADIUS, _colliders, _interactionMasks);
+    Audio::Play(SoundEffect::Splash);
     if (ParticleEffect* effect = _splashParticleSystem.Get())
         effect->Play();
     _items.clear();

@@ -5,6 +5,7 @@
 #include "flow/constants.h"
 #include "flow/game_manager.h"
 #include "player/player_interaction_controller.h"
+#include "platform/audio.h"
 
 namespace BotSystem {
 
@@ -61,6 +62,7 @@ void BotAttack::MakeHit() {
     if (Math::Distance(player->GetTransform().Position(), GetTransform().Position()) > _maxHitDistance)
         return;
     // A hit after the character's death still lands; the character ignores a second death.
+    Audio::Play(SoundEffect::BotStrike);
     if (HealthSystem* health = player->HealthSystem())
         health->SetDamage(_damage);
     if (Animator* animator = _animator.Get())

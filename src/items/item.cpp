@@ -7,6 +7,7 @@
 #include "items/item_physics.h"
 #include "items/item_with_childs.h"
 #include "items/line_caster.h"
+#include "platform/audio.h"
 
 namespace Items {
 
@@ -135,6 +136,7 @@ void Item::CheckBotDeath(Collider& other) {
         return;
     if (physics)
         physics->ResetHit();
+    Audio::Play(SoundEffect::ItemHitsBot);
     bot->Death(bot->IsClimbed());
     // The tutorial item would note its hit here (TutorialItem.IsHittedBot); there is no tutorial yet.
     _currentAllowedHits -= 1;

@@ -5,6 +5,7 @@
 #include "combat/health_system.h"
 #include "combat/player_attack.h"
 #include "flow/constants.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "ui/lose_dialog.h"
 
@@ -67,6 +68,7 @@ void PlayerInteractionController::OnTriggerStay(Collider& other) {
     if (!bear || bear->IsFilledPercent() || !inventory || !inventory->HasBatteries())
         return;
     // The amount is read before the battery leaves the stack.
+    Audio::Play(SoundEffect::BatteryHanded);
     bear->FillPercent(inventory->GetBatteryFillAmount());
     inventory->TakeBattery(bear->ReceivebatteryPoint());
     StartRoutine(InteractionDelay());

@@ -13,6 +13,7 @@
 #include "player/player_interaction_controller.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
+#include "platform/audio.h"
 
 using Items::ItemPhysics;
 using Items::LineCaster;
@@ -332,6 +333,7 @@ void PlayerMovement::InitPush() {
 
 void PlayerMovement::HitObject() {
     if (ItemPhysics* item = _itemPhysics.Get()) {
+        Audio::Play(SoundEffect::Kick);
         item->StartHit();
         _itemPhysics = nullptr;
     }

@@ -1,5 +1,6 @@
 #include "ui/settings_dialog.h"
 
+#include "platform/audio.h"
 #include "platform/prefs.h"
 #include "ui/dialog_buttons.h"
 #include "ui/dialog_data_handler.h"
@@ -77,6 +78,8 @@ void SettingsDialog::SetIcons() {
 void SettingsDialog::SavePrefs() {
     Prefs::SetInt(VIBRO_PREFS, _isVibro ? 1 : 0);
     Prefs::SetInt(SOUND_PREFS, _isSound ? 1 : 0);
+    // A stored switch takes effect at once, for every sound.
+    Audio::SetMuted(!_isSound);
 }
 
 void SettingsDialog::SettingsToggle() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/animation/animation_module.h"
+#include "engine/audio/audio_module.h"
 #include "engine/core/analytics_service.h"
 #include "engine/core/asset_registry.h"
 #include "engine/core/clock.h"
@@ -34,8 +35,10 @@ struct Modules {
     AnimationModule animation;
     NavigationModule navigation;
     EffectsModule effects;
+    AudioModule audio;
 
-    EngineModule* const inOrder[7] = {&render, &ui, &input, &physics, &animation, &navigation, &effects};
+    EngineModule* const inOrder[8] = {&render,    &ui,         &input,   &physics,
+                                      &animation, &navigation, &effects, &audio};
 };
 
 Modules g_modules;

@@ -7,6 +7,7 @@
 #include "engine/render/gpu_resources.h"
 #include "engine/render/render_module.h"
 #include "engine/ui/font.h"
+#include "platform/audio.h"
 #include "platform/joystick.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -204,8 +205,10 @@ void UiModule::DispatchInput(const InputState& input) {
         if (Button* pressed = _pressedButton.Get()) {
             pressed->SetPressed(false);
             _pressedButton = nullptr;
-            if (input.pointerReleased && ButtonAt(input.pointerPosition) == pressed)
+            if (input.pointerReleased && ButtonAt(input.pointerPosition) == pressed) {
+                Audio::Play(SoundEffect::Click);
                 pressed->Click();
+            }
         }
         if (Joystick* stick = _dragged.Get())
             stick->EndDrag();
