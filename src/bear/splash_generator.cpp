@@ -5,9 +5,10 @@
 #include "enemies/bot_interaction_controller.h"
 #include "items/item_physics.h"
 #include "items/line_caster.h"
+#include "platform/audio.h"
+#include "platform/vibration.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
-#include "platform/audio.h"
 
 namespace BotSystem {
 
@@ -31,6 +32,7 @@ void SplashGenerator::MakeSplash() {
     Vector3 origin = GetTransform().Position();
     Physics::OverlapSphere(origin, SPLASH_RADIUS, _colliders, _interactionMasks);
     Audio::Play(SoundEffect::Splash);
+    Vibration::Pulse(1, 0.4f);
     if (ParticleEffect* effect = _splashParticleSystem.Get())
         effect->Play();
     _items.clear();

@@ -4,8 +4,9 @@
 #include "enemies/bot_interaction_controller.h"
 #include "flow/constants.h"
 #include "flow/game_manager.h"
-#include "player/player_interaction_controller.h"
 #include "platform/audio.h"
+#include "platform/vibration.h"
+#include "player/player_interaction_controller.h"
 
 namespace BotSystem {
 
@@ -63,6 +64,7 @@ void BotAttack::MakeHit() {
         return;
     // A hit after the character's death still lands; the character ignores a second death.
     Audio::Play(SoundEffect::BotStrike);
+    Vibration::Pulse(0.5f, 0.12f);
     if (HealthSystem* health = player->HealthSystem())
         health->SetDamage(_damage);
     if (Animator* animator = _animator.Get())

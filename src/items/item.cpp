@@ -8,6 +8,7 @@
 #include "items/item_with_childs.h"
 #include "items/line_caster.h"
 #include "platform/audio.h"
+#include "platform/vibration.h"
 
 namespace Items {
 
@@ -137,6 +138,7 @@ void Item::CheckBotDeath(Collider& other) {
     if (physics)
         physics->ResetHit();
     Audio::Play(SoundEffect::ItemHitsBot);
+    Vibration::Pulse(0.3f, 0.08f);
     bot->Death(bot->IsClimbed());
     // The tutorial item would note its hit here (TutorialItem.IsHittedBot); there is no tutorial yet.
     _currentAllowedHits -= 1;

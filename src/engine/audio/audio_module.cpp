@@ -38,7 +38,7 @@ void AudioModule::Init(const EngineConfig& config) {
     bool window = config.display == Display::Window;
     _mixer.Reset(window);
     _mixer.SetMuted(false);
-    if (!window)
+    if (!window || !config.soundCard)
         return;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
