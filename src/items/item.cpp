@@ -7,6 +7,8 @@
 #include "items/item_physics.h"
 #include "items/item_with_childs.h"
 #include "items/line_caster.h"
+#include "platform/audio.h"
+#include "platform/vibration.h"
 #include "tutorial/tutorial_item.h"
 
 namespace Items {
@@ -157,6 +159,8 @@ void Item::CheckBotDeath(Collider& other) {
         return;
     if (physics)
         physics->ResetHit();
+    Audio::Play(SoundEffect::ItemHitsBot);
+    Vibration::Pulse(0.3f, 0.08f);
     bot->Death(bot->IsClimbed());
     if (TutorialItem* marker = _tutorialItem.Get())
         marker->IsHittedBot = true;

@@ -14,6 +14,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
+#include "platform/audio.h"
 
 using Items::ItemPhysics;
 using Items::LineCaster;
@@ -374,6 +375,7 @@ void PlayerMovement::InitPush() {
 
 void PlayerMovement::HitObject() {
     if (ItemPhysics* item = _itemPhysics.Get()) {
+        Audio::Play(SoundEffect::Kick);
         item->StartHit();
         _itemPhysics = nullptr;
     }

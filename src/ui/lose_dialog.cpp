@@ -2,6 +2,7 @@
 
 #include "flow/analytics_manager.h"
 #include "flow/game_manager.h"
+#include "platform/audio.h"
 #include "ui/dialog_buttons.h"
 #include "ui/dialog_data_handler.h"
 #include "ui/info_dialog.h"
@@ -54,6 +55,7 @@ void LoseDialog::ShowLose() {
     }
     _isGameLosted = true;
     game.EndGame();
+    Audio::Play(SoundEffect::Lose);
     EndGameAction.Invoke();
     DisableTutorial.Invoke();
     Vector3 raised = _watchAdBtnStartPos + Vector3(0, _buttonYOffset, 0);

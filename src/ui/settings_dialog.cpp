@@ -1,7 +1,9 @@
 #include "ui/settings_dialog.h"
 
 #include "flow/developer_manager.h"
+#include "platform/audio.h"
 #include "platform/prefs.h"
+#include "platform/vibration.h"
 #include "ui/dialog_buttons.h"
 #include "ui/dialog_data_handler.h"
 
@@ -79,6 +81,9 @@ void SettingsDialog::SetIcons() {
 void SettingsDialog::SavePrefs() {
     Prefs::SetInt(VIBRO_PREFS, _isVibro ? 1 : 0);
     Prefs::SetInt(SOUND_PREFS, _isSound ? 1 : 0);
+    // A stored switch takes effect at once, for every sound and every rumble.
+    Audio::SetMuted(!_isSound);
+    Vibration::SetEnabled(_isVibro);
 }
 
 void SettingsDialog::SettingsToggle() {

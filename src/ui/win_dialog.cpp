@@ -2,6 +2,7 @@
 
 #include "flow/analytics_manager.h"
 #include "flow/game_manager.h"
+#include "platform/audio.h"
 #include "ui/dialog_buttons.h"
 #include "ui/dialog_data_handler.h"
 #include "ui/info_dialog.h"
@@ -52,6 +53,7 @@ void WinDialog::ShowWin(int) {
             game.IsLevelRandomed(), true, static_cast<int>(game.GetlevelTotalSeconds()));
     }
     game.EndGame();
+    Audio::Play(SoundEffect::Win);
     if (_levelText)
         _levelText->SetText(_levelNameText + std::to_string(game.Level_counter()) + " FINISHED");
     game.IncreaseLevel();
