@@ -6,12 +6,17 @@
 #include <thread>
 
 #include "app/app_options.h"
-#include "app/input_script.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_dump.h"
+#include "engine/input/input_script.h"
+#include "flow/developer_manager.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "tools/autoplayer.h"
+#include "tools/run_observer.h"
+#include "tools/tool_commands.h"
 
 namespace {
 
@@ -23,9 +28,28 @@ bool HasDisplay() {
 
 constexpr double DEFAULT_HEADLESS_SECONDS = 5.0;
 
+/// The autoplayer's hands go into the same script as recorded input, so they take one path.
+void AddToScript(double time, const std::vector<AutoplayInput>& inputs, InputScript& script) {
+    for (const AutoplayInput& input : inputs) {
+        switch (input.kind) {
+            case AutoplayInput::Kind::Stick:
+                script.AddStick(time, input.stick);
+                break;
+            case AutoplayInput::Kind::Release:
+                script.AddRelease(time);
+                break;
+            case AutoplayInput::Kind::Tap:
+                script.AddTap(time, input.button);
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && IsToolCommand(argv[1]))
+        return RunToolCommand(argc, argv, ToolHost{});
     AppOptions options;
     if (auto code = ParseCommandLine(argc, argv, options))
         return *code;
@@ -39,8 +63,8 @@ int main(int argc, char** argv) {
     }
 
     InputScript script;
-    bool scripted = !options.inputScript.empty();
-    if (scripted) {
+    bool scripted = !options.inputScript.empty() || !options.autoplay.empty();
+    if (!options.inputScript.empty()) {
         std::string error;
         if (!script.Load(options.inputScript, error)) {
             std::cerr << "ledgekick: bad input script: " << error << "\n";
@@ -60,8 +84,18 @@ int main(int argc, char** argv) {
     config.seed =
         options.seedGiven ? options.seed : static_cast<uint64_t>(Clock::WallNow().microsecondsSinceEpoch);
     Engine::Init(config);
+    if (scripted)
+        Engine::PlayInputScript(&script);
+    DeveloperManager::SetShown(options.dev);
     // Headless frames are not drawn, except the last one when a screenshot is asked for.
     Engine::SetRenderingEnabled(!headless);
+    if (options.level)
+        Prefs::SetInt("LevelId", *options.level);
+    std::optional<Autoplayer> autoplayer;
+    if (auto policy = ParseAutoplayPolicy(options.autoplay))
+        autoplayer.emplace(*policy, config.seed);
+    std::vector<AutoplayInput> played;
+    RunObserver observer;
 
     std::string error;
     if (!Engine::LoadSceneNow(options.scene, error)) {
@@ -90,10 +124,17 @@ int main(int argc, char** argv) {
         if (headless && !options.screenshot.empty() && last)
             Engine::SetRenderingEnabled(true);
         double frameStart = Clock::MonotonicSeconds();
-        if (scripted)
-            script.Apply(Time::GameTime(), Engine::Input());
+        if (autoplayer) {
+            // Events added now are due at this frame's start, so the frame's input step plays them.
+            played.clear();
+            autoplayer->Think(Time::GameTime(), played);
+            AddToScript(Time::GameTime(), played, script);
+        }
         Engine::RunFrame();
         ++frame;
+        observer.Observe(Time::GameTime());
+        if (options.exitAtEnd && observer.SecondsSinceEnd(Time::GameTime()) >= 1.0)
+            break;
         if (config.realClock) {
             int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : 60;
             double wait = 1.0 / fps - (Clock::MonotonicSeconds() - frameStart);
@@ -104,17 +145,24 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     if (!options.screenshot.empty()) {
-        RenderBackend* renderer = Engine::Renderer();
-        if (headless && renderer) {
+        if (headless) {
             Engine::SetRenderingEnabled(true);
-            renderer->Render();
+            Engine::RenderNow();
         }
-        if (!renderer || !renderer->Screenshot(options.screenshot)) {
+        if (!Engine::Screenshot(options.screenshot)) {
             std::cerr << "ledgekick: could not write the screenshot " << options.screenshot << "\n";
             exitCode = 1;
         }
     }
     if (!options.dumpScene.empty() && !SceneDump::WriteFile(options.dumpScene, error)) {
+        std::cerr << "ledgekick: " << error << "\n";
+        exitCode = 1;
+    }
+    if (!options.record.empty() && !script.Save(options.record, error)) {
+        std::cerr << "ledgekick: " << error << "\n";
+        exitCode = 1;
+    }
+    if (!options.runSummary.empty() && !observer.Write(options.runSummary, error)) {
         std::cerr << "ledgekick: " << error << "\n";
         exitCode = 1;
     }

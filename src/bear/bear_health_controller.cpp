@@ -11,9 +11,11 @@
 #include "flow/constants.h"
 #include "flow/game_manager.h"
 #include "items/item_spawner.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "player/player_movement.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace BotSystem {
 
@@ -137,6 +139,12 @@ void BearHealthController::ActivateBear(bool forceActivate) {
     FinishTutorialOnDelivery();
 }
 
+void BearHealthController::FinishTutorialOnDelivery() {
+    Managers::TutorialManager* tutorial = Managers::TutorialManager::INSTANCE.Get();
+    if (tutorial && tutorial->GetStep() == 4 && !tutorial->IsTutorialFinished())
+        tutorial->FinishTutorial();
+}
+
 Routine BearHealthController::DelayWakeUp(float time) {
     co_await Wait(time);
     if (_scaleTween) {
@@ -152,6 +160,7 @@ Routine BearHealthController::DelayWakeUp(float time) {
                 renderer->SetMaterial(_aliveMaterial);
         }
     }
+    Audio::Play(SoundEffect::BearWakes);
     if (BearAnimationController* animation = _bearAnimationController.Get())
         animation->Jump();
     if (Player::PlayerMovement::INSTANCE)

@@ -7,6 +7,8 @@
 #include "enemies/ragdoll_system.h"
 #include "enemies/road.h"
 #include "flow/constants.h"
+#include "platform/audio.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace BotSystem {
 
@@ -18,10 +20,13 @@ void ForgetDeadBotInPlayerAttack(BotInteractionController& bot) {
         PlayerAttack::INSTANCE->DeleteDeadBot(&bot);
 }
 
-// Seam for the tutorial, which is not built yet: it would count its own bot's death
-// (TutorialManager.FinishBoxTutorialStep); until it exists every death goes to the spawner.
+// While the tutorial runs its bot's death is its own step, not a wave's count.
 bool TutorialTakesTheDeath() {
-    return false;
+    Managers::TutorialManager* tutorial = Managers::TutorialManager::INSTANCE.Get();
+    if (!tutorial || tutorial->IsTutorialFinished())
+        return false;
+    tutorial->FinishBoxTutorialStep();
+    return true;
 }
 
 void ReportDeathToSpawner() {
@@ -115,8 +120,9 @@ void BotInteractionController::StartClimb(LevelParts::Road* climbRoad) {
 Routine BotInteractionController::SpeedDecreaserWithDelay() {
     _currentClimbSpeed = _climbSpeed * _startSpeedMultiplier;
     co_await Wait(_delayBeforeUsualSpeed);
-    // The tutorial lets the character push once its bot is at full speed (TutorialManager.IsPushAllowed);
-    // there is no tutorial yet.
+    // Past the tutorial's grab, a bot at full speed lets the character kick.
+    if (Managers::TutorialManager::INSTANCE && Managers::TutorialManager::INSTANCE->GetStep() > 1)
+        Managers::TutorialManager::INSTANCE->IsPushAllowed = true;
     _currentClimbSpeed = _climbSpeed;
 }
 
@@ -246,6 +252,7 @@ void BotInteractionController::Death(bool isFloorDeath) {
         ragdoll->MakePhysical();
     if (!isFloorDeath) {
         // Falls off the wall; the reset zone below returns it to the pool.
+        Audio::Play(SoundEffect::BotFalls, 0.7f);
         if (animator)
             animator->SetTrigger(Constants::Animations::DEATH_IN_CLIMBING);
         return;

@@ -9,6 +9,7 @@
 #include "combat/player_attack.h"
 #include "flow/constants.h"
 #include "flow/game_manager.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "ui/lose_dialog.h"
 
@@ -123,6 +124,7 @@ void PlayerInteractionController::OnTriggerStay(Collider& other) {
     if (!bear || bear->IsFilledPercent() || !inventory || !inventory->HasBatteries())
         return;
     // The amount is read before the battery leaves the stack.
+    Audio::Play(SoundEffect::BatteryHanded);
     bear->FillPercent(inventory->GetBatteryFillAmount());
     inventory->TakeBattery(bear->ReceivebatteryPoint());
     StartRoutine(InteractionDelay());

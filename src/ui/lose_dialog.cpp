@@ -2,6 +2,7 @@
 
 #include "flow/analytics_manager.h"
 #include "flow/game_manager.h"
+#include "platform/audio.h"
 #include "ui/dialog_buttons.h"
 #include "ui/dialog_data_handler.h"
 #include "ui/info_dialog.h"
@@ -44,6 +45,8 @@ void LoseDialog::Start() {
 }
 
 void LoseDialog::ShowLose() {
+    if (!GameManager::INSTANCE)
+        return;  // without a game manager there is no run to lose
     GameManager& game = *GameManager::INSTANCE;
     if (AnalyticsManager::Instance) {
         AnalyticsManager::Instance->OnLevelFinish(
@@ -52,10 +55,11 @@ void LoseDialog::ShowLose() {
     }
     _isGameLosted = true;
     game.EndGame();
+    Audio::Play(SoundEffect::Lose);
     EndGameAction.Invoke();
     DisableTutorial.Invoke();
     Vector3 raised = _watchAdBtnStartPos + Vector3(0, _buttonYOffset, 0);
-    if (DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
+    if (!DialogDataHandler::INSTANCE || DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
         Show(_declineBtn, true);
         Show(_continueBtn, true);
         Show(_watchAdbtn, false);
@@ -87,7 +91,7 @@ void LoseDialog::ShowLose() {
 }
 
 Routine LoseDialog::ShowDecline() {
-    co_await Wait(DialogDataHandler::INSTANCE->DelayTimeToShowDecline());
+    co_await Wait(DialogDataHandler::INSTANCE ? DialogDataHandler::INSTANCE->DelayTimeToShowDecline() : 0);
     if (!_declineBtn || !_watchAdbtn)
         co_return;
     Show(_declineBtn, true);

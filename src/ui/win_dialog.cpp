@@ -2,6 +2,7 @@
 
 #include "flow/analytics_manager.h"
 #include "flow/game_manager.h"
+#include "platform/audio.h"
 #include "ui/dialog_buttons.h"
 #include "ui/dialog_data_handler.h"
 #include "ui/info_dialog.h"
@@ -43,8 +44,8 @@ void WinDialog::Start() {
 }
 
 void WinDialog::ShowWin(int) {
-    if (_isGameFinished)
-        return;
+    if (_isGameFinished || !GameManager::INSTANCE)
+        return;  // without a game manager there is no run to finish
     GameManager& game = *GameManager::INSTANCE;
     if (AnalyticsManager::Instance) {
         AnalyticsManager::Instance->OnLevelFinish(
@@ -52,12 +53,13 @@ void WinDialog::ShowWin(int) {
             game.IsLevelRandomed(), true, static_cast<int>(game.GetlevelTotalSeconds()));
     }
     game.EndGame();
+    Audio::Play(SoundEffect::Win);
     if (_levelText)
         _levelText->SetText(_levelNameText + std::to_string(game.Level_counter()) + " FINISHED");
     game.IncreaseLevel();
     EndGameAction.Invoke();
     Show(_declineBtn, false);
-    if (DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
+    if (!DialogDataHandler::INSTANCE || DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
         Show(_continueBtn, true);
         Show(_watchAd, false);
     } else {
@@ -77,7 +79,7 @@ void WinDialog::ShowWin(int) {
 }
 
 Routine WinDialog::ShowDecline() {
-    co_await Wait(DialogDataHandler::INSTANCE->DelayTimeToShowDecline());
+    co_await Wait(DialogDataHandler::INSTANCE ? DialogDataHandler::INSTANCE->DelayTimeToShowDecline() : 0);
     if (!_declineBtn || !_watchAd)
         co_return;
     Show(_declineBtn, true);

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "dialogs_fixture.h"
+#include "engine/audio/audio_module.h"
 #include "engine/core/world.h"
+#include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "ui/info_dialog.h"
@@ -30,6 +36,29 @@ TEST_F(SettingsTest, SwitchesStartOnAndAreStoredAsOneOrZero) {
     EXPECT_EQ(Prefs::GetInt(SettingsDialog::SOUND_PREFS), 0);
     EXPECT_EQ(Find("SettingsDialog/Panel/Fan/Sound")->GetComponent<Image>()->GetSprite()->name,
               "ButtonSoundOff");
+}
+
+TEST_F(SettingsTest, TheSoundSwitchSilencesTheMixAndAStoredOffHoldsAfterALoad) {
+    auto heard = [] {
+        Audio::Play(SoundEffect::Kick);
+        std::vector<float> buffer(2 * 4096);
+        AudioModule::Active()->Render(buffer.data(), 4096);
+        float peak = 0;
+        for (float v : buffer)
+            peak = std::max(peak, std::fabs(v));
+        return peak > 0.02f;
+    };
+    Prefs::SetInt(SettingsDialog::SOUND_PREFS, 0);
+    LoadDialogs();
+    EXPECT_FALSE(heard()) << "stored off: muted from the load on";
+
+    ButtonAt("SettingsDialog/Panel/SettingsButton").Click();
+    RunSeconds(0.35);
+    ButtonAt("SettingsDialog/Panel/Fan/Sound").Click();
+    EXPECT_TRUE(SettingsDialog::INSTANCE->IsSound());
+    EXPECT_TRUE(heard());
+    ButtonAt("SettingsDialog/Panel/Fan/Sound").Click();
+    EXPECT_FALSE(heard());
 }
 
 TEST_F(SettingsTest, TheFanBlocksItsButtonsWhileItMovesAndPlacesTheOfferedOnesInColumn) {
