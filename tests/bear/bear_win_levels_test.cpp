@@ -19,6 +19,7 @@
 #include "flow/start_dialog.h"
 #include "platform/effects.h"
 #include "platform/prefs.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
 
@@ -80,6 +81,9 @@ TEST_F(BearWinLevelsTest, ALevelWonByTheBearEndsOnceThreeSecondsAfterTheSplash) 
         ASSERT_NE(spawner, nullptr);
 
         StartDialog::INSTANCE->StartGame();
+        // The first level opens with its tutorial; its end brings the waves as on every level.
+        if (Managers::TutorialManager* tutorial = Managers::TutorialManager::INSTANCE.Get())
+            tutorial->FinishTutorial();
         // The first wave is out and climbing when the deliveries begin.
         ASSERT_TRUE(RunUntil([&] { return spawner->GetAliveEnemies() >= 2; }, 10));
         int needed = bear.NeededBatteries();
