@@ -228,6 +228,15 @@ TEST_F(PlayerInteractionTest, ACharacterOutsideTheFencesLosesTheRunOnce) {
     EXPECT_EQ(losses, 1) << "lost once";
 }
 
+TEST_F(PlayerInteractionTest, ACharacterSunkBelowTheFloorLosesTheRun) {
+    GameManager::INSTANCE->StartGame();
+    // Within the fences' outline, but fallen through an opening: a metre and more under the floor.
+    MovePlayer(OnPlatform(1, 1) + Vector3{0, -3, 0});
+    RunFrames(2);
+    EXPECT_TRUE(Interaction().IsDead());
+    EXPECT_EQ(losses, 1);
+}
+
 TEST_F(PlayerInteractionTest, ComingBackAfterThePauseHandsTheNextBatteryAtOnce) {
     BearChargeProbe& bear = PlaceBear(3, -3);
     StackBatteries(2);
