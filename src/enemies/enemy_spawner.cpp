@@ -212,8 +212,7 @@ Routine EnemySpawner::SpawnEnemy(int roadId, int enemyId, int delay) {
     co_await Wait(static_cast<float>(delay));
     LevelParts::Road* road = GetRoadById(roadId);
     if (!road) {
-        Log::Warn("EnemySpawner: no road " + std::to_string(roadId) + " (the level has " +
-                  std::to_string(_roads.size()) + " roads); no bot placed");
+        Log::Warn("EnemySpawner: no road " + std::to_string(roadId) + " in the level; no bot placed");
         SkipBot();
         co_return;
     }
