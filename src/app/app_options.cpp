@@ -68,6 +68,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", options.fullscreen, "Open the window full screen");
+    app.add_flag("--dev", options.dev, "Offer the developer button (wakes the bear) in the settings fan");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

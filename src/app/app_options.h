@@ -22,6 +22,7 @@ struct AppOptions {
     int width = 540;
     int height = 960;
     bool fullscreen = false;
+    bool dev = false;
 };
 
 /// Parses argv; on --help/--version or a bad option prints the message and returns the exit code.

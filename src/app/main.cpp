@@ -6,10 +6,11 @@
 #include <thread>
 
 #include "app/app_options.h"
-#include "app/input_script.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_dump.h"
+#include "engine/input/input_script.h"
+#include "flow/developer_manager.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
     config.seed =
         options.seedGiven ? options.seed : static_cast<uint64_t>(Clock::WallNow().microsecondsSinceEpoch);
     Engine::Init(config);
+    if (scripted)
+        Engine::PlayInputScript(&script);
+    DeveloperManager::SetShown(options.dev);
     // Headless frames are not drawn, except the last one when a screenshot is asked for.
     Engine::SetRenderingEnabled(!headless);
 
@@ -90,8 +94,6 @@ int main(int argc, char** argv) {
         if (headless && !options.screenshot.empty() && last)
             Engine::SetRenderingEnabled(true);
         double frameStart = Clock::MonotonicSeconds();
-        if (scripted)
-            script.Apply(Time::GameTime(), Engine::Input());
         Engine::RunFrame();
         ++frame;
         if (config.realClock) {
@@ -104,12 +106,11 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     if (!options.screenshot.empty()) {
-        RenderBackend* renderer = Engine::Renderer();
-        if (headless && renderer) {
+        if (headless) {
             Engine::SetRenderingEnabled(true);
-            renderer->Render();
+            Engine::RenderNow();
         }
-        if (!renderer || !renderer->Screenshot(options.screenshot)) {
+        if (!Engine::Screenshot(options.screenshot)) {
             std::cerr << "ledgekick: could not write the screenshot " << options.screenshot << "\n";
             exitCode = 1;
         }

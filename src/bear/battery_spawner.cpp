@@ -8,6 +8,7 @@
 #include "items/item_spawner.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace Managers {
 
@@ -186,6 +187,11 @@ Routine BatterySpawner::SpawningBatteries(int delay) {
             _isSpawning = false;
         }
     }
+}
+
+void BatterySpawner::ShowBearPointer() {
+    if (TutorialManager::INSTANCE)
+        TutorialManager::INSTANCE->ActivateFingerBear();
 }
 
 Routine BatterySpawner::SpawnTutorialBatteries(int delay) {

@@ -56,10 +56,8 @@ private:
     Vector3 GetRandomSpawnPoint();
     Routine SpawningBatteries(int delay);
     Routine SpawnTutorialBatteries(int delay);
-    /// Shows the tutorial's pointer at the bear with the first tutorial battery. The level's
-    /// tutorial manager answers this once the tutorial is part of the game; until then a tutorial
-    /// level drops its batteries without the pointer.
-    void ShowBearPointer() {}
+    /// Shows the tutorial's pointer at the bear with the first tutorial battery.
+    static void ShowBearPointer();
 
     Ref<Battery> _battery;
     Ref<Transform> _heightPoint;

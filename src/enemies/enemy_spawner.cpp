@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/resources.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/win_dialog.h"
 
 namespace Managers {
@@ -39,9 +40,8 @@ bool IsBearActive() {
            BotSystem::BearHealthController::INSTANCE->IsBearActive();
 }
 
-// Seam for the tutorial (TutorialManager), which is not built yet: a level plays as one without it.
 bool HasTutorial() {
-    return false;
+    return static_cast<bool>(TutorialManager::INSTANCE);
 }
 
 }  // namespace
@@ -211,18 +211,12 @@ Routine EnemySpawner::SpawnWaveRoutine(int level) {
 Routine EnemySpawner::SpawnEnemy(int roadId, int enemyId, int delay) {
     co_await Wait(static_cast<float>(delay));
     LevelParts::Road* road = GetRoadById(roadId);
-    if (!road) {
-        Log::Warn("EnemySpawner: no road " + std::to_string(roadId) + " in the level; no bot placed");
-        SkipBot();
-        co_return;
-    }
-    Transform* spawnPoint = road->GetSpawnPoint();
-    BotSystem::BotInteractionController* bot = GetFreeBotById(enemyId);
-    if (!bot || !spawnPoint) {
-        Log::Warn("EnemySpawner: road " + std::to_string(roadId) +
-                  (spawnPoint ? " has a bot kind without a template" : " has no _spawnPoint") +
-                  "; no bot placed");
-        SkipBot();
+    Transform* spawnPoint = road ? road->GetSpawnPoint() : nullptr;
+    BotSystem::BotInteractionController* bot = spawnPoint ? GetFreeBotById(enemyId) : nullptr;
+    if (!bot) {
+        SkipUnplacedBot(!road         ? "there is no road " + std::to_string(roadId)
+                        : !spawnPoint ? "road " + std::to_string(roadId) + " has no _spawnPoint"
+                                      : "no bot template has kind " + std::to_string(enemyId));
         co_return;
     }
     road->IncreaseEnemiesOnRoad();
@@ -234,6 +228,17 @@ Routine EnemySpawner::SpawnEnemy(int roadId, int enemyId, int delay) {
     // Owned by the spawner: stopping the spawner stops it, returning the bot to the pool does not.
     StartRoutine(bot->SpeedDecreaserWithDelay());
     PlaceBot(*bot, *spawnPoint, *road);
+}
+
+void EnemySpawner::SkipUnplacedBot(const std::string& why) {
+    if (!_reportedUnplacedBot) {
+        _reportedUnplacedBot = true;
+        Log::Warn("EnemySpawner on \"" + GetGameObject().Name() + "\": " + why +
+                  "; the bot is not placed and counts as beaten");
+    }
+    // Counted as placed and dead at once, so that its wave can still be cleared.
+    _currentWaveEnemiesCount -= 1;
+    DecreaseCountOfEnemies();
 }
 
 void EnemySpawner::PlaceBot(BotSystem::BotInteractionController& bot, const Transform& spawnPoint,
@@ -264,17 +269,15 @@ void EnemySpawner::ChangeWalls(bool isVisible) {
 
 void EnemySpawner::DecreaseCountOfEnemies() {
     _countOfSpawnedEnemiesInWave -= 1;
+    // Once the bear is up its finisher ends the level: a death neither brings a wave nor wins.
+    if (IsBearActive())
+        return;
     if (_currentWaveEnemiesCount <= 0 && GetAliveEnemies() <= 0)
         SpawnWave();
     if (static_cast<size_t>(_countOfSpawnedWaves) < _wavesWithCurrentLevel.size() ||
-        _countOfSpawnedEnemiesInWave > 0 || IsBearActive())
+        _countOfSpawnedEnemiesInWave > 0)
         return;
     WinLevel();
-}
-
-void EnemySpawner::SkipBot() {
-    _currentWaveEnemiesCount -= 1;
-    DecreaseCountOfEnemies();
 }
 
 void EnemySpawner::WinLevel() {
@@ -402,19 +405,32 @@ void EnemySpawner::InitTutorialBot() {
 }
 
 Routine EnemySpawner::SpawnTutorialBot() {
-    // Seam: TutorialManager.ActivateAimLine, then after the wait ActivateHand, IsAimLineAllowed and
-    // UpdateTipsPanelsByStep, and IsPushAllowed once the bot is out; the tutorial is not built yet.
+    if (TutorialManager::INSTANCE)
+        TutorialManager::INSTANCE->ActivateAimLine();
     co_await Wait(_tutorialBotDelay);
     LevelParts::Road* road = GetRoadById(_tutorialRoadIndex);
+    if (!road) {
+        Log::Warn("EnemySpawner on \"" + GetGameObject().Name() + "\": no road has the tutorial's id " +
+                  std::to_string(_tutorialRoadIndex) +
+                  " (_tutorialRoadIndex); the tutorial bot is not placed");
+        co_return;
+    }
+    if (TutorialManager* tutorial = TutorialManager::INSTANCE.Get()) {
+        tutorial->ActivateHand();
+        tutorial->IsAimLineAllowed = true;
+        tutorial->UpdateTipsPanelsByStep();
+    }
     BotSystem::BotInteractionController* bot = _tutorialBot.Get();
     Transform* spawnPoint = _tutorialSpawnPoint.Get();
-    if (!road || !bot || !spawnPoint)
+    if (!bot || !spawnPoint)
         co_return;
     road->IncreaseEnemiesOnRoad();
     ShowSideOf(*road);
     bot->ResetBot();
     bot->IsActive = true;
     bot->GetGameObject().SetActive(true);
+    if (TutorialManager::INSTANCE)
+        TutorialManager::INSTANCE->IsPushAllowed = true;
     PlaceBot(*bot, *spawnPoint, *road);
 }
 

@@ -83,13 +83,15 @@ private:
     void WinLevel();
     /// A bot of the wave that could not be placed counts as one that died at once, so that the
     /// wave can still end.
-    void SkipBot();
     bool CheckRoadExistById(int id) const;
     bool CheckEnemyExistById(int id) const;
     int GetRandomedRoadId() const;
     int GetRandomedEnemyId() const;
     BotSystem::BotInteractionController* GetFreeBotById(int id);
     LevelParts::Road* GetRoadById(int id) const;
+    /// A wave's bot that cannot be placed (no road, spawn point or template): logged once, and
+    /// counted as placed and beaten.
+    void SkipUnplacedBot(const std::string& why);
     /// Fogs every road of another side than `road`'s and clears those of its side.
     void ShowSideOf(const LevelParts::Road& road);
     /// Puts a bot reset from the pool at the foot of a road, facing the wall, and starts its climb.
@@ -108,6 +110,7 @@ private:
     int _countOfSpawnedWaves = 0;
     int _countOfSpawnedEnemiesInWave = 0;
     std::vector<std::vector<std::string>> _wavesWithCurrentLevel;
+    bool _reportedUnplacedBot = false;
     bool _waveFallbackLogged = false;
 };
 

@@ -5,6 +5,7 @@
 #include "flow/analytics_manager.h"
 #include "flow/game_manager.h"
 #include "items/item_spawner.h"
+#include "tutorial/tutorial_manager.h"
 
 Ref<StartDialog> StartDialog::INSTANCE;
 
@@ -68,6 +69,12 @@ Routine StartDialog::DelayStart() {
 }
 
 void StartDialog::StartSpawners() {
+    // On the tutorial level only the tutorial item comes out; the tutorial starts the rest when it ends.
+    if (Managers::TutorialManager::INSTANCE) {
+        if (Managers::ItemSpawner::INSTANCE)
+            Managers::ItemSpawner::INSTANCE->SpawnTutorialItem();
+        return;
+    }
     // Each spawner is optional: a level without one plays without it.
     if (Managers::ItemSpawner::INSTANCE)
         Managers::ItemSpawner::INSTANCE->StartSpawnItems();

@@ -84,7 +84,7 @@ TEST_F(WaveEndTest, BotsThatCannotBePlacedDoNotHoldUpTheirWave) {
     RunSeconds(2);
     EXPECT_TRUE(ActiveBots().empty());
     EXPECT_EQ(spawner().CountOfSpawnedWaves(), 2);
-    EXPECT_EQ(LogCapture::Count("no bot placed"), 3);
+    EXPECT_EQ(LogCapture::Count("the bot is not placed and counts as beaten"), 1) << "said once";
     EXPECT_TRUE(Won());
 }
 
