@@ -204,6 +204,48 @@ TEST_F(TutorialTest, AWaveBotAtFullSpeedLetsTheKickThroughOnlyPastTheGrabStep) {
     }
 }
 
+struct EndCase {
+    const char* name;
+    bool wakeBear;
+    bool loseRun;
+};
+
+TEST_F(TutorialTest, ATutorialEndedAsTheBearWakesOrAfterTheRunIsOverStartsNoWave) {
+    const EndCase cases[] = {
+        {"the developer's button wakes the bear", true, false},
+        {"the run is lost during the wait", false, true},
+    };
+    bool first = true;
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        StartRun();
+        GrabAndWaitForTheBot();
+        Bot().Death(false);
+        ASSERT_EQ(Manager().GetStep(), 4);
+        BotSystem::BearHealthController& bear = *BotSystem::BearHealthController::INSTANCE;
+        if (c.wakeBear) {
+            bear.ActivateBear(true);
+            EXPECT_TRUE(Manager().IsTutorialFinished()) << "the bear's activation ends the tutorial too";
+        } else {
+            bear.FillPercent(100 / std::max(1, bear.NeededBatteries()));
+            ASSERT_TRUE(Manager().IsTutorialFinished());
+            LoseDialog::INSTANCE->ShowLose();
+        }
+        int dropped = Managers::BatterySpawner::INSTANCE->CurrentSpawnedBatteries();
+        RunSeconds(4);
+        EXPECT_EQ(Managers::EnemySpawner::INSTANCE->CountOfSpawnedWaves(), 0);
+        EXPECT_EQ(Managers::EnemySpawner::INSTANCE->CurrentWaveEnemiesCount(), 0);
+        EXPECT_EQ(ActiveTableItems(), 0);
+        EXPECT_EQ(Managers::BatterySpawner::INSTANCE->CurrentSpawnedBatteries(), dropped)
+            << "no regular battery drop";
+    }
+}
+
 class LevelWithoutTutorialTest : public TutorialTest {
 protected:
     void SetUp() override {
