@@ -204,6 +204,18 @@ TEST_F(TutorialTest, AWaveBotAtFullSpeedLetsTheKickThroughOnlyPastTheGrabStep) {
     }
 }
 
+TEST_F(TutorialTest, OnlyTheFirstLevelCarriesTheTutorial) {
+    const auto& levels = FieldOf<std::vector<Ref<GameObject>>>(*GameManager::INSTANCE, "_levels");
+    ASSERT_GE(levels.size(), 1u);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        ASSERT_TRUE(levels[i]);
+        std::vector<Tutorial*> tutorials;
+        levels[i]->GetComponentsInChildren(tutorials, true);
+        EXPECT_EQ(tutorials.size(), i == 0 ? 1u : 0u);
+    }
+}
+
 struct EndCase {
     const char* name;
     bool wakeBear;
