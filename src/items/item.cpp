@@ -115,6 +115,14 @@ void Item::OnTriggerEnter(Collider& other) {
 }
 
 void Item::ReturnToSpawn() {
+    // The kick's aim line would otherwise stay drawn from the crate at its spawn point.
+    for (const Ref<LineCaster>& caster : _lineCasters) {
+        if (caster) {
+            caster->EndDraw();
+            caster->ResetLineDraw();
+            caster->IsNeedReset = true;
+        }
+    }
     GetTransform().SetPosition(_spawnPosition);
     GetTransform().SetLocalEulerAngles(_startRotation);
     ItemPhysics* physics = _itemPhysics.Get();
