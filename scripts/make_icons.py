@@ -170,7 +170,11 @@ def restart():
 
 
 def quit_icon():
-    return union(segment(-30, -30, 30, 30, 14), segment(-30, 30, 30, -30, 14))
+    """Leaving: an open door frame with an arrow walking out of it to the right."""
+    frame = minus(box(-14, 0, 26, 40, 4), box(-14, 0, 16, 30))
+    doorway = box(12, 0, 12, 22)
+    arrow = union(segment(-12, 0, 30, 0, 11), triangle((24, 20), (24, -20), (48, 0)))
+    return union(minus(frame, doorway), arrow)
 
 
 def bolt():
@@ -202,6 +206,7 @@ ICONS = {
     "IconQuit": quit_icon(),
     "IconCoin": coin(),
     "Round": circle(0, 0, 62),
+    "Ring": ring(0, 0, 56, 10),
     "RoundedBox": box(0, 0, 62, 62, 26),
 }
 

@@ -24,6 +24,9 @@ void SettingsDialog::Reflect(Reflector<SettingsDialog>& r) {
     r.Field("_spaceBtwButtonsOnY", &SettingsDialog::_spaceBtwButtonsOnY);
     r.Field("_animationTime", &SettingsDialog::_animationTime);
     r.Field("_settingsDialog", &SettingsDialog::_settingsDialog);
+    r.Field("_quitConfirm", &SettingsDialog::_quitConfirm);
+    r.Field("_quitYesBtn", &SettingsDialog::_quitYesBtn);
+    r.Field("_quitNoBtn", &SettingsDialog::_quitNoBtn);
 }
 
 void SettingsDialog::Awake() {
@@ -38,6 +41,10 @@ void SettingsDialog::Awake() {
         _restartBtn->onClick = [this] { Restart(); };
     if (_quitBtn)
         _quitBtn->onClick = [this] { Quit(); };
+    if (_quitYesBtn)
+        _quitYesBtn->onClick = [] { Application::Quit(); };
+    if (_quitNoBtn)
+        _quitNoBtn->onClick = [this] { ShowQuitConfirm(false); };
     _isVibro = Prefs::HasKey(VIBRO_PREFS) ? Prefs::GetInt(VIBRO_PREFS) != 0 : true;
     _isSound = Prefs::HasKey(SOUND_PREFS) ? Prefs::GetInt(SOUND_PREFS) != 0 : true;
     SavePrefs();
@@ -148,11 +155,24 @@ void SettingsDialog::Restart() {
 }
 
 void SettingsDialog::Quit() {
-    // On a phone the quit button does nothing; on the desktop it closes the window.
-    Application::Quit();
+    // On a phone the quit button does nothing; on the desktop it closes the window, once the player
+    // says so: a tap meant to close the fan must not end the game.
+    if (_isSettingsAnimPlaying)
+        return;
+    if (!_quitConfirm) {
+        Application::Quit();
+        return;
+    }
+    ShowQuitConfirm(true);
+}
+
+void SettingsDialog::ShowQuitConfirm(bool shown) {
+    if (_quitConfirm)
+        _quitConfirm->SetActive(shown);
 }
 
 void SettingsDialog::CloseSettings() {
+    ShowQuitConfirm(false);
     if (_isSettingsShown)
         SettingsToggle();
 }

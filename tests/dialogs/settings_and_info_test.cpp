@@ -83,6 +83,40 @@ TEST_F(SettingsTest, TheFanBlocksItsButtonsWhileItMovesAndPlacesTheOfferedOnesIn
     EXPECT_NEAR(Local("SettingsDialog/Panel/Fan/Quit").y, 0, 0.01);
 }
 
+TEST_F(SettingsTest, QuitAsksFirstAndOnlyTheLeaveButtonEndsTheGame) {
+    LoadDialogs();
+    // Taps where the buttons are on the screen, as a finger would.
+    auto tap = [this](const std::string& path) {
+        Vector3 at = Find(path)->GetTransform().Position();
+        Engine::Input().Press({at.x, at.y});
+        RunFrames(1);
+        Engine::Input().pointerDown = false;
+        Engine::Input().pointerReleased = true;
+        RunFrames(1);
+    };
+    tap("SettingsDialog/Panel/SettingsButton");
+    RunSeconds(0.35);
+    tap("SettingsDialog/Panel/Fan/Quit");
+    EXPECT_FALSE(Engine::QuitRequested());
+    EXPECT_TRUE(SettingsDialog::INSTANCE->IsQuitAsked());
+    Vector3 restart = Find("SettingsDialog/Panel/Fan/Restart")->GetTransform().Position();
+    EXPECT_EQ(Ui::ButtonAt({restart.x, restart.y}), nullptr) << "the question covers the fan";
+    tap("SettingsDialog/Panel/QuitConfirm/Stay");
+    EXPECT_FALSE(SettingsDialog::INSTANCE->IsQuitAsked());
+    EXPECT_FALSE(Engine::QuitRequested());
+
+    tap("SettingsDialog/Panel/Fan/Quit");
+    ASSERT_TRUE(SettingsDialog::INSTANCE->IsQuitAsked());
+    SettingsDialog::INSTANCE->CloseSettings();  // a dialog that opens closes the question too
+    EXPECT_FALSE(SettingsDialog::INSTANCE->IsQuitAsked());
+    RunSeconds(0.35);
+    tap("SettingsDialog/Panel/SettingsButton");
+    RunSeconds(0.35);
+    tap("SettingsDialog/Panel/Fan/Quit");
+    tap("SettingsDialog/Panel/QuitConfirm/Leave");
+    EXPECT_TRUE(Engine::QuitRequested());
+}
+
 TEST_F(SettingsTest, RestartReloadsTheSameLevelWithoutAReport) {
     LoadDialogs();
     ButtonAt("SettingsDialog/Panel/SettingsButton").Click();

@@ -209,4 +209,44 @@ TEST_F(ItemsFixture, AimLineRunsAlongTheGroundToTheEdgeThenDownTheWall) {
     EXPECT_TRUE(caster.IsNeedReset);
 }
 
+TEST_F(ItemsFixture, OnlyTheHeldItemShowsItsAimLine) {
+    LoadLevelScene("ItemsPlatform", 1);
+    Item* item = SpawnItem("ItemsBox", {6, 0.5f, 3});
+    Item* other = SpawnItem("ItemsBox", {-4, 0.5f, 3});
+    RunSeconds(0.5);
+    ItemPhysics& physics = PhysicsOf(item);
+    LineRenderer& line = *item->GetGameObject().GetComponentInChildren<LineRenderer>();
+    LineRenderer& otherLine = *other->GetGameObject().GetComponentInChildren<LineRenderer>();
+    GameObject* holder = NewObject("Holder");
+    holder->GetTransform().SetPosition({5, 0, 3});
+
+    // An item that is not held draws nothing even when asked to.
+    PhysicsOf(other).DrawLine({1, 0, 0});
+    RunFrames(1);
+    EXPECT_EQ(otherLine.PositionCount(), 0);
+
+    physics.Grab(holder->GetTransform());
+    physics.DrawLine({1, 0, 0});
+    RunFrames(1);
+    ASSERT_EQ(line.PositionCount(), 3);
+
+    // The kick: the item slides east, four units to the edge, and over it.
+    physics.SetHit({5, 0.5f, 3}, {1, 0, 0});
+    physics.StartHit();
+    RunFrames(1);
+    EXPECT_EQ(line.PositionCount(), 0) << "the line goes with the kick";
+    for (int second = 0; second < 16; ++second) {
+        RunSeconds(1);
+        ASSERT_EQ(line.PositionCount(), 0) << "after " << second + 1 << " s";
+    }
+
+    // Held and aimed again, it shows again.
+    Item* again = SpawnItem("ItemsBox", {2, 0.5f, 3});
+    RunSeconds(0.5);
+    PhysicsOf(again).Grab(holder->GetTransform());
+    PhysicsOf(again).DrawLine({1, 0, 0});
+    RunFrames(1);
+    EXPECT_EQ(again->GetGameObject().GetComponentInChildren<LineRenderer>()->PositionCount(), 3);
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include "flow/game_manager.h"
 #include "platform/animation.h"
 #include "platform/joystick.h"
+#include "platform/prefs.h"
+#include "platform/rendering.h"
 #include "platform/ui.h"
 #include "player/player_interaction_controller.h"
 #include "ui/lose_dialog.h"
@@ -235,6 +237,31 @@ TEST_F(PlayerInteractionTest, ACharacterSunkBelowTheFloorLosesTheRun) {
     RunFrames(2);
     EXPECT_TRUE(Interaction().IsDead());
     EXPECT_EQ(losses, 1);
+}
+
+TEST_F(PlayerInteractionTest, WalkingOffThroughAnOpeningInTheFencesFallsAndLosesTheRun) {
+    // The fifth level's character starts on a bridge whose fences are open on both sides.
+    Prefs::SetInt(Constants::Prefs::LEVEL_ID, 5);
+    LoadScene("Game");
+    RunFrames(2);
+    GameObject* hero = GameObject::FindWithTag(Constants::Tags::PLAYER);
+    ASSERT_NE(hero, nullptr);
+    LoseDialog::INSTANCE->DisableTutorial = [this] { ++losses; };
+    GameManager::INSTANCE->StartGame();
+    float floor = hero->GetTransform().Position().y;
+    Camera::Main()->GetTransform().SetEulerAngles({50, 0, 0});
+    Engine::Input().stickOverride = true;
+    Engine::Input().stickValue = {0, 1};
+    auto* interaction = hero->GetComponent<PlayerInteractionController>();
+    for (int i = 0; i < 240 && !interaction->IsDead(); ++i)
+        RunFrames(1);
+    Engine::Input().stickOverride = false;
+    ASSERT_TRUE(interaction->IsDead());
+    EXPECT_EQ(losses, 1);
+    Vector3 at = hero->GetTransform().Position();
+    EXPECT_LT(at.y, floor - 0.9f) << "it dropped, it did not walk on the air";
+    float centre = GameManager::INSTANCE->SpawnedLevel()->GetTransform().Position().z;
+    EXPECT_LT(at.z - centre, 4) << "fallen between the halves, short of the far fences";
 }
 
 TEST_F(PlayerInteractionTest, ComingBackAfterThePauseHandsTheNextBatteryAtOnce) {
