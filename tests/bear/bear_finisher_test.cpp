@@ -27,17 +27,6 @@ protected:
         return *bear->GetTransform().Find("Splash")->GetGameObject().GetComponent<ParticleEffect>();
     }
 
-    template <class F>
-    bool RunUntil(F done, double seconds) {
-        double end = Time::GameTime() + seconds;
-        while (Time::GameTime() < end) {
-            if (done())
-                return true;
-            Engine::RunFrame();
-        }
-        return done();
-    }
-
     /// A bot of the shipped kind standing on the platform, held where it is put (its climbing step
     /// off, its own body kinematic); its ragdoll bones are what the splash throws.
     BotInteractionController* StandingBot(float x, float z) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "../enemies/enemies_fixture.h"
-#include "engine/core/asset_registry.h"
 #include "items/explode_item.h"
 #include "items/item.h"
 #include "items/item_physics.h"
@@ -18,12 +17,9 @@ namespace {
 class CompositeAndExplodeTest : public EnemiesTest {
 protected:
     GameObject* Place(const std::string& templateName, const Vector3& position, bool reset = true) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate(templateName, error);
-        EXPECT_NE(source, nullptr) << error;
-        if (!source)
+        GameObject* copy = Copy(templateName);
+        if (!copy)
             return nullptr;
-        GameObject* copy = Instantiate(*source);
         copy->GetTransform().SetPosition(position);
         if (reset)
             copy->GetComponent<Items::Item>()->ResetItem();

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "case_name.h"
 #include "engine/core/log_capture.h"
 #include "engine/core/world.h"
 #include "physics_fixture.h"
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Matrix, CollisionMatrixTest,
                          ::testing::Values(MatrixCase{"Ignored", 10, 7, true},
                                            MatrixCase{"Kept", 10, 7, false},
                                            MatrixCase{"SameLayerIgnored", 12, 12, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PhysicsTest, ALayerChangedWhileTouchingEndsTheContact) {
     GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {4, 4, 4});
@@ -145,14 +146,6 @@ TEST_F(BrokenProjectFileTest, ABrokenProjectFileIsReportedOnceAndTheDefaultsStay
 }  // namespace
 
 namespace {
-
-GameObject* Named(const std::string& name) {
-    for (GameObject* object : World::Objects()) {
-        if (object && object->Name() == name)
-            return object;
-    }
-    return nullptr;
-}
 
 TEST_F(ProjectFileTest, BodiesCollidersAndJointsLoadFromASceneFile) {
     LoadScene("PhysicsScene");

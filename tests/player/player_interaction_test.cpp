@@ -8,7 +8,6 @@
 #include "bear/inventory.h"
 #include "bear_charge_probe.h"
 #include "combat/health_system.h"
-#include "engine/core/asset_registry.h"
 #include "engine_fixture.h"
 #include "flow/constants.h"
 #include "flow/game_manager.h"
@@ -41,13 +40,6 @@ protected:
         ASSERT_NE(batteries, nullptr);
         LoseDialog::INSTANCE->DisableTutorial = [this] { ++losses; };
         RunFrames(2);
-    }
-
-    GameObject* Copy(const std::string& name, Transform* parent) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate(name, error);
-        EXPECT_NE(source, nullptr) << error;
-        return source ? Instantiate(*source, parent) : nullptr;
     }
 
     PlayerInteractionController& Interaction() {
