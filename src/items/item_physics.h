@@ -37,6 +37,7 @@ public:
     void StartHit() { _isHitVelocity = true; }
     bool IsFalling() const { return _isFalling; }
     bool IsMovable() const { return _isMovableObject; }
+    void SetMovable(bool movable) { _isMovableObject = movable; }
     void Grab(Transform& newParent);
     void ResetGrab();
     /// Aims every line caster of a held item; an upward component of the aim is dropped.
