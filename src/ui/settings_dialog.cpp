@@ -60,9 +60,11 @@ void SettingsDialog::InitButtonsList() {
     _allButtons = {transformOf(_vibroBtn), transformOf(_soundBtn), transformOf(_restartBtn),
                    transformOf(_quitBtn), transformOf(_developerBtn)};
     _activeButtons.clear();
-    const DialogDataHandler& config = *DialogDataHandler::INSTANCE;
-    const bool offered[] = {config.VibroToggle(), config.SoundToggle(), config.RestartToggle(),
-                            config.QuitToggle(), DeveloperManager::IsShown()};
+    // Without the dialog settings (a settings fan placed on its own) every button is offered.
+    const DialogDataHandler* config = DialogDataHandler::INSTANCE.Get();
+    const bool offered[] = {!config || config->VibroToggle(), !config || config->SoundToggle(),
+                            !config || config->RestartToggle(), !config || config->QuitToggle(),
+                            DeveloperManager::IsShown()};
     for (size_t i = 0; i < _allButtons.size(); ++i) {
         if (offered[i] && _allButtons[i])
             _activeButtons.push_back(_allButtons[i]);
