@@ -1,6 +1,8 @@
 #include "app/app_options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -12,6 +14,29 @@ std::filesystem::path DefaultDataDir() {
     }
     return std::filesystem::current_path() / ".ledgekick";
 }
+
+// CLI11's range check compares, and every comparison with NaN is false: refuse it first.
+const CLI::Validator FINITE(
+    [](const std::string& text) {
+        double value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+            return std::string("expected a finite number, got ") + text;
+        return std::string();
+    },
+    "NUMBER");
+
+// Only plain decimal digits that fit 64 bits: "-1" or a 30-digit seed would otherwise be wrapped or
+// clamped into some other seed without a word.
+const CLI::Validator SEED(
+    [](const std::string& text) {
+        uint64_t value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || text.front() == '-' || error != std::errc() || end != text.data() + text.size())
+            return "expected a whole number from 0 to 18446744073709551615, got " + text;
+        return std::string();
+    },
+    "UINT64");
 }  // namespace
 
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) {
@@ -25,9 +50,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_option("--frames", options.frames, "Stop after this many frames")
         ->check(CLI::Range(1, 100000000));
     app.add_option("--seconds", options.seconds, "Stop after this many seconds of game time")
-        ->check(CLI::Range(0.001, 1e7));
+        ->check(FINITE & CLI::Range(0.001, 1e7));
     app.add_option("--seed", options.seed,
-                   "Seed of the game's random numbers (a run with the same seed repeats)");
+                   "Seed of the game's random numbers (a run with the same seed repeats)")
+        ->check(SEED);
     app.add_option("--data-dir", options.dataDir, "Folder of the settings (prefs.json) and analytics.jsonl");
     app.add_option("--assets", options.assetsDir, "Folder of the game's assets")
         ->check(CLI::ExistingDirectory);
@@ -41,6 +67,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", options.fullscreen, "Open the window full screen");
+    app.add_flag("--dev", options.dev, "Offer the developer button (wakes the bear) in the settings fan");
     app.add_option("--level", options.level, "Play this level (stored in the settings as the next level)")
         ->check(CLI::Range(1, 100000));
     app.add_option("--autoplay", options.autoplay,

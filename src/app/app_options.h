@@ -22,6 +22,7 @@ struct AppOptions {
     int width = 540;
     int height = 960;
     bool fullscreen = false;
+    bool dev = false;
     std::optional<int> level;
     std::string autoplay;  // empty: nobody plays but the user
     std::filesystem::path record;

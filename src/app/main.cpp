@@ -6,10 +6,11 @@
 #include <thread>
 
 #include "app/app_options.h"
-#include "app/input_script.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_dump.h"
+#include "engine/input/input_script.h"
+#include "flow/developer_manager.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -116,9 +117,11 @@ int main(int argc, char** argv) {
     config.seed =
         options.seedGiven ? options.seed : static_cast<uint64_t>(Clock::WallNow().microsecondsSinceEpoch);
     Engine::Init(config);
+    if (scripted)
+        Engine::PlayInputScript(&script);
+    DeveloperManager::SetShown(options.dev);
     // Headless frames are not drawn, except the last one when a screenshot is asked for.
     Engine::SetRenderingEnabled(!headless);
-
     if (options.level)
         Prefs::SetInt("LevelId", *options.level);
     std::optional<Autoplayer> autoplayer;
@@ -155,12 +158,11 @@ int main(int argc, char** argv) {
             Engine::SetRenderingEnabled(true);
         double frameStart = Clock::MonotonicSeconds();
         if (autoplayer) {
+            // Events added now are due at this frame's start, so the frame's input step plays them.
             played.clear();
             autoplayer->Think(Time::GameTime(), played);
             AddToScript(Time::GameTime(), played, script);
         }
-        if (scripted)
-            script.Apply(Time::GameTime(), Engine::Input());
         Engine::RunFrame();
         ++frame;
         observer.Observe(Time::GameTime());
@@ -176,12 +178,11 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     if (!options.screenshot.empty()) {
-        RenderBackend* renderer = Engine::Renderer();
-        if (headless && renderer) {
+        if (headless) {
             Engine::SetRenderingEnabled(true);
-            renderer->Render();
+            Engine::RenderNow();
         }
-        if (!renderer || !renderer->Screenshot(options.screenshot)) {
+        if (!Engine::Screenshot(options.screenshot)) {
             std::cerr << "ledgekick: could not write the screenshot " << options.screenshot << "\n";
             exitCode = 1;
         }

@@ -7,6 +7,7 @@
 #include "items/item_physics.h"
 #include "items/item_with_childs.h"
 #include "items/line_caster.h"
+#include "tutorial/tutorial_item.h"
 
 namespace Items {
 
@@ -36,6 +37,7 @@ void Item::Awake() {
 }
 
 void Item::InitComponents() {
+    _tutorialItem = GetComponent<TutorialItem>();
     _explodeItem = GetComponent<ExplodeItem>();
     if (MeshRenderer* renderer = GetGameObject().GetComponentInChildren<MeshRenderer>(true)) {
         _meshRenderer = renderer;
@@ -99,15 +101,27 @@ void Item::ActivateChilds() {
 void Item::OnTriggerEnter(Collider& other) {
     int layer = other.GetGameObject().Layer();
     if (layer == Constants::Layers::RESET_ZONE) {
-        // Without a tutorial marker (none exists yet) an item in the reset zone goes back to the pool.
-        if (!HasTutorialItem()) {
+        if (!HasTutorialItem() || _tutorialItem->IsHittedBot) {
             IsActive = false;
             GetGameObject().SetActive(false);
             return;
         }
+        ReturnToSpawn();
     }
     TurnOnChildObjects(other);
     CheckBotDeath(other);
+}
+
+void Item::ReturnToSpawn() {
+    GetTransform().SetPosition(_spawnPosition);
+    GetTransform().SetLocalEulerAngles(_startRotation);
+    ItemPhysics* physics = _itemPhysics.Get();
+    if (physics)
+        physics->ResetAllVelocity();
+    if (ItemWithChilds* childs = _itemWithChilds.Get())
+        childs->ResetChilds();
+    if (physics)
+        physics->ResetData();
 }
 
 void Item::TurnOnChildObjects(Collider& other) {
@@ -136,7 +150,8 @@ void Item::CheckBotDeath(Collider& other) {
     if (physics)
         physics->ResetHit();
     bot->Death(bot->IsClimbed());
-    // The tutorial item would note its hit here (TutorialItem.IsHittedBot); there is no tutorial yet.
+    if (TutorialItem* marker = _tutorialItem.Get())
+        marker->IsHittedBot = true;
     _currentAllowedHits -= 1;
     if (_currentAllowedHits <= 0)
         Break();

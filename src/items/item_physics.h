@@ -47,6 +47,7 @@ public:
     const Vector3& SlideDirection() const { return _dir; }
 
 private:
+    void SetHeldCollidersSolid(bool solid);
     bool CheckFall() const;
     void SetGravity();
     void SetHitMove();
@@ -65,6 +66,8 @@ private:
     Ref<FixedJoint> _fixedJoint;
     Ref<Item> _item;
     Ref<Transform> _defaultParent;
+    /// The item's own solid colliders, made triggers while it is held and solid again when let go.
+    std::vector<Ref<Collider>> _heldSolidColliders;
     Vector3 _velocityDecreaser{0, 0, 0};
     Vector3 _dir{0, 0, 0};
     float _pushMass = 1;

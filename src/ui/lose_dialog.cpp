@@ -44,6 +44,8 @@ void LoseDialog::Start() {
 }
 
 void LoseDialog::ShowLose() {
+    if (!GameManager::INSTANCE)
+        return;  // without a game manager there is no run to lose
     GameManager& game = *GameManager::INSTANCE;
     if (AnalyticsManager::Instance) {
         AnalyticsManager::Instance->OnLevelFinish(
@@ -55,7 +57,7 @@ void LoseDialog::ShowLose() {
     EndGameAction.Invoke();
     DisableTutorial.Invoke();
     Vector3 raised = _watchAdBtnStartPos + Vector3(0, _buttonYOffset, 0);
-    if (DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
+    if (!DialogDataHandler::INSTANCE || DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
         Show(_declineBtn, true);
         Show(_continueBtn, true);
         Show(_watchAdbtn, false);
@@ -87,7 +89,7 @@ void LoseDialog::ShowLose() {
 }
 
 Routine LoseDialog::ShowDecline() {
-    co_await Wait(DialogDataHandler::INSTANCE->DelayTimeToShowDecline());
+    co_await Wait(DialogDataHandler::INSTANCE ? DialogDataHandler::INSTANCE->DelayTimeToShowDecline() : 0);
     if (!_declineBtn || !_watchAdbtn)
         co_return;
     Show(_declineBtn, true);

@@ -43,8 +43,8 @@ void WinDialog::Start() {
 }
 
 void WinDialog::ShowWin(int) {
-    if (_isGameFinished)
-        return;
+    if (_isGameFinished || !GameManager::INSTANCE)
+        return;  // without a game manager there is no run to finish
     GameManager& game = *GameManager::INSTANCE;
     if (AnalyticsManager::Instance) {
         AnalyticsManager::Instance->OnLevelFinish(
@@ -57,7 +57,7 @@ void WinDialog::ShowWin(int) {
     game.IncreaseLevel();
     EndGameAction.Invoke();
     Show(_declineBtn, false);
-    if (DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
+    if (!DialogDataHandler::INSTANCE || DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
         Show(_continueBtn, true);
         Show(_watchAd, false);
     } else {
@@ -77,7 +77,7 @@ void WinDialog::ShowWin(int) {
 }
 
 Routine WinDialog::ShowDecline() {
-    co_await Wait(DialogDataHandler::INSTANCE->DelayTimeToShowDecline());
+    co_await Wait(DialogDataHandler::INSTANCE ? DialogDataHandler::INSTANCE->DelayTimeToShowDecline() : 0);
     if (!_declineBtn || !_watchAd)
         co_return;
     Show(_declineBtn, true);

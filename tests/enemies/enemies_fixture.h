@@ -25,9 +25,9 @@ protected:
         config.scenesDir = FixturesDir() / "fixtures" / "enemies" / "scenes";
     }
 
-    /// Loads the walls, replaces the wave table by `table` (by default one without waves for the
-    /// fixture's level 1) and runs the first frame.
-    void LoadWalls(const std::string& table = "99 0") {
+    /// Loads the walls, replaces the wave table by `table` (by default one without any wave, so
+    /// that no level borrows one) and runs the first frame.
+    void LoadWalls(const std::string& table = "") {
         LoadScene("EnemiesWalls");
         Spawner::ParseTable(table);
         RunFrames(1);

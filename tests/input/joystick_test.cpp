@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "../ui/ui_builder.h"
+#include "engine/input/input_script.h"
 #include "engine_fixture.h"
 #include "platform/joystick.h"
 
@@ -169,6 +172,34 @@ TEST_F(JoystickTest, AButtonOverTheAreaTakesThePressInstead) {
     EXPECT_FALSE(stick->IsPressed());
     Release();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(JoystickTest, AnInputScriptPlaysInsideTheFrameItsEventsAreDueIn) {
+    Canvas* canvas = GameObject::FindWithTag("StickCanvas")->GetComponent<Canvas>();
+    Button* button = MakeButton(*canvas, "Settings", {-400, -800}, {200, 200});
+    int clicks = 0;
+    button->onClick = [&clicks] { ++clicks; };
+    std::filesystem::path file = TempDir() / "script.json";
+    std::ofstream(file) << R"([{"t": 0.1, "stick": [0.5, 0]}, {"t": 0.2, "release": true},
+                               {"t": 0.2, "tap": "Settings"}])";
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Load(file, error)) << error;
+    Engine::PlayInputScript(&script);
+
+    // The frame that starts at 0.1 s already sees the stick in its input step.
+    while (Time::GameTime() < 0.1 - 1e-6) {
+        RunFrames(1);
+        ASSERT_FALSE(stick->IsPressed()) << "at " << Time::GameTime();
+    }
+    RunFrames(1);
+    EXPECT_TRUE(stick->IsPressed());
+    EXPECT_FLOAT_EQ(stick->Horizontal(), 0.5f);
+
+    RunSeconds(0.15);
+    EXPECT_FALSE(stick->IsPressed());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(script.Finished());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/rendering.h"
 #include "player/animator_controller.h"
 #include "player/player_movement.h"
+#include "tutorial/tutorial_manager.h"
 
 class PlayerFixture : public EngineFixture {
 protected:
@@ -31,6 +32,12 @@ protected:
         stick->SetTag(Player::PlayerMovement::JOYSTICK_TAG);
         stick->AddComponent<Joystick>();
         _level = Copy("Level1", nullptr);
+        // The shipped first level is the tutorial level; these tests play it as any other level.
+        if (Transform* tutorial = _level->GetTransform().Find("LevelTutorial")) {
+            tutorial->GetGameObject().SetActive(false);
+            Destroy(&tutorial->GetGameObject());
+        }
+        Managers::TutorialManager::INSTANCE = nullptr;
         _player = Copy("Player", &_level->GetTransform());
         _player->GetTransform().SetLocalPosition({0, 0.5f, 0});
         RunFrames(2);

@@ -197,6 +197,37 @@ TEST_F(PlayerInteractionTest, AFullBearTakesNoMoreAndTheFlightReturnsTheBatteryT
     EXPECT_LT(Math::Distance(last->GetTransform().Position(), bear.ReceivebatteryPoint()), 1e-3f);
 }
 
+TEST_F(PlayerInteractionTest, ADeadCharacterInTheBearsVolumeHandsNothingOver) {
+    BearChargeProbe& bear = PlaceBear(3, -3);
+    StackBatteries(2);
+    GameManager::INSTANCE->StartGame();
+    Health().SetDamage(100);
+    ASSERT_TRUE(Interaction().IsDead());
+    MovePlayer(OnPlatform(3, -3));
+    RunSeconds(2.5);
+    EXPECT_TRUE(bear.amounts.empty());
+    EXPECT_EQ(Stack().BatteryCount(), 2);
+}
+
+TEST_F(PlayerInteractionTest, ACharacterOutsideTheFencesLosesTheRunOnce) {
+    GameManager::INSTANCE->StartGame();
+    // Anywhere on the platform, up against a fence included, the run goes on.
+    for (Vector3 at : {OnPlatform(0, 0), OnPlatform(-5.65f, 3.3f), OnPlatform(5.65f, -5.65f)}) {
+        MovePlayer(at);
+        RunFrames(3);
+    }
+    EXPECT_FALSE(Interaction().IsDead());
+    EXPECT_EQ(losses, 0);
+    // Pushed past the north fence, where the character hangs over the drop.
+    MovePlayer(OnPlatform(-6.0f, 6.9f));
+    RunFrames(2);
+    EXPECT_TRUE(Interaction().IsDead());
+    EXPECT_TRUE(LoseDialog::INSTANCE->IsGameLosted());
+    EXPECT_FALSE(GameManager::INSTANCE->IsGameRunning());
+    RunSeconds(1);
+    EXPECT_EQ(losses, 1) << "lost once";
+}
+
 TEST_F(PlayerInteractionTest, ComingBackAfterThePauseHandsTheNextBatteryAtOnce) {
     BearChargeProbe& bear = PlaceBear(3, -3);
     StackBatteries(2);

@@ -160,7 +160,7 @@ TEST_F(HeadlessRenderTest, HooksRunWithoutADisplayAndCaptureIsRefused) {
     RunFrames(2);
     EXPECT_EQ(probe->pre, 2);
     EXPECT_EQ(probe->post, 2);
-    EXPECT_FALSE(Engine::Renderer()->Screenshot(TempDir() / "none.png"));
+    EXPECT_FALSE(Engine::Screenshot(TempDir() / "none.png"));
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ Color Frame::Mean(int x, int y, int radius) const {
 
 Frame CaptureFrame(const std::filesystem::path& file) {
     Frame frame;
-    RenderBackend* renderer = Engine::Renderer();
-    if (!renderer || !renderer->Screenshot(file))
+    if (!Engine::Screenshot(file))
         return frame;
     int channels = 0;
     unsigned char* pixels = stbi_load(file.string().c_str(), &frame.width, &frame.height, &channels, 4);

@@ -135,6 +135,18 @@ void SetFirstRowField(const fs::path& assets, const char* table, size_t field, c
     });
 }
 
+void DropRowsOfLevelOne(const fs::path& table) {
+    EditTable(table, [](std::vector<std::string>& rows) {
+        std::vector<std::string> kept;
+        for (const std::string& r : rows) {
+            std::string plain = r[0] == '\n' ? r.substr(1) : r;
+            if (plain.rfind("1 ", 0) != 0)
+                kept.push_back(kept.empty() && r[0] == '\n' ? plain : r);
+        }
+        rows = kept;
+    });
+}
+
 void MovePoint(const fs::path& assets, const char* templateName, const char* parent, const char* point,
                Json position) {
     fs::path file = assets / "templates" / (std::string(templateName) + ".json");
@@ -180,31 +192,9 @@ const PlantedFault FAULTS[] = {
          WriteFile(a / "tables" / "Levels.txt", fed);
      },
      "tables/Levels.txt: line 1", "line feed and no carriage return"},
-    {"LevelWithoutWaves",
-     [](const fs::path& a) {
-         EditTable(a / "tables" / "Levels.txt", [](auto& rows) {
-             std::vector<std::string> kept;
-             for (const std::string& r : rows) {
-                 std::string plain = r[0] == '\n' ? r.substr(1) : r;
-                 if (plain.rfind("1 ", 0) != 0)
-                     kept.push_back(kept.empty() && r[0] == '\n' ? plain : r);
-             }
-             rows = kept;
-         });
-     },
+    {"LevelWithoutWaves", [](const fs::path& a) { DropRowsOfLevelOne(a / "tables" / "Levels.txt"); },
      "tables/Levels.txt: level 1", "has no waves"},
-    {"LevelWithoutItems",
-     [](const fs::path& a) {
-         EditTable(a / "tables" / "ItemsToSpawn.txt", [](auto& rows) {
-             std::vector<std::string> kept;
-             for (const std::string& r : rows) {
-                 std::string plain = r[0] == '\n' ? r.substr(1) : r;
-                 if (plain.rfind("1 ", 0) != 0)
-                     kept.push_back(kept.empty() && r[0] == '\n' ? plain : r);
-             }
-             rows = kept;
-         });
-     },
+    {"LevelWithoutItems", [](const fs::path& a) { DropRowsOfLevelOne(a / "tables" / "ItemsToSpawn.txt"); },
      "tables/ItemsToSpawn.txt: level 1", "has no items"},
     {"ItemWithoutPhysics",
      [](const fs::path& a) {

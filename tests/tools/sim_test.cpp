@@ -19,7 +19,7 @@ protected:
 TEST_F(SimulatorTest, PlaysEveryRunOfTheSweepAndReportsWhatEachShowed) {
     fs::path out = TempDir() / "sweep";
     ProgramResult result =
-        Sim("--levels 1-2 --runs 2 --policy idle,greedy --seed 3 --jobs 3 --out " + out.string());
+        Sim("--levels 2-3 --runs 2 --policy idle,greedy --seed 3 --jobs 3 --out " + out.string());
     ASSERT_EQ(result.exitCode, 0) << result.output;
     // Without a terminal the progress comes as one plain line per finished run.
     EXPECT_NE(result.output.find("8/8"), std::string::npos) << result.output;
@@ -37,16 +37,18 @@ TEST_F(SimulatorTest, PlaysEveryRunOfTheSweepAndReportsWhatEachShowed) {
     }
     EXPECT_EQ(seen.size(), 8u) << "every policy, level and seed once";
     ASSERT_EQ(report["groups"].size(), 4u);
-    for (const Json& g : report["groups"]) {
+    for (const Json& g : report["groups"])
         EXPECT_EQ(g["runs"], 2);
-        if (g["policy"] == "idle") {
-            EXPECT_EQ(g["mean_items_kicked"], 0.0);
-            EXPECT_EQ(g["mean_kills"]["item"], 0.0);
-        } else {
-            EXPECT_GT(g["mean_items_kicked"].get<double>(), 0);
-            EXPECT_GT(g["mean_kills"]["item"].get<double>(), 0);
-            EXPECT_GT(g["hits_per_kick"].get<double>(), 0);
-        }
+    // Groups come policy by policy (in the order given), levels ascending: idle 2, idle 3, greedy 2, ...
+    for (int level = 0; level < 2; ++level) {
+        const Json& idle = report["groups"][level];
+        const Json& greedy = report["groups"][2 + level];
+        ASSERT_EQ(idle["policy"], "idle");
+        ASSERT_EQ(greedy["policy"], "greedy");
+        // Standing still kicks only an item that happens to land on the character.
+        EXPECT_GT(greedy["mean_items_kicked"].get<double>(), idle["mean_items_kicked"].get<double>() + 2);
+        EXPECT_GT(greedy["mean_kills"]["item"].get<double>(), idle["mean_kills"]["item"].get<double>() + 2);
+        EXPECT_GT(greedy["hits_per_kick"].get<double>(), 0);
     }
     std::string page = ReadFile(out / "report.html");
     EXPECT_NE(page.find("<svg class=\"chart\" id=\"win-rate\""), std::string::npos);
@@ -84,7 +86,7 @@ TEST_F(SimulatorTest, FailingAndHangingRunsAreReportedWithTheirSeedsAndTheOthers
 }
 
 TEST_F(SimulatorTest, ShardsMergeIntoTheReportOfTheWholeSweep) {
-    std::string sweep = "--levels 1 --runs 4 --policy idle,greedy --seed 7 ";
+    std::string sweep = "--levels 2 --runs 4 --policy idle,greedy --seed 7 ";
     fs::path whole = TempDir() / "whole";
     ASSERT_EQ(Sim(sweep + "--out " + whole.string()).exitCode, 0);
     std::string parts;

@@ -9,11 +9,7 @@ namespace {
 AnimationModule* g_active = nullptr;
 // Enough for every character of a level; more only costs a reallocation at load time.
 constexpr size_t RESERVED_ANIMATORS = 256;
-// Animators run before navigation and effects; see the frame order in engine.h.
-constexpr int MODULE_ORDER = 300;
 }  // namespace
-
-LK_ENGINE_MODULE(AnimationModule, MODULE_ORDER)
 
 AnimationModule* AnimationModule::Active() {
     return g_active;
@@ -26,11 +22,9 @@ void AnimationModule::Init(const EngineConfig&) {
     _advancing = false;
     ControllerLoader::Register();
     g_active = this;
-    Engine::AddFrameBackend(this);
 }
 
 void AnimationModule::Shutdown() {
-    Engine::RemoveFrameBackend(this);
     _animators.clear();
     _removed = 0;
     if (g_active == this)

@@ -8,14 +8,15 @@
 
 class Animator;
 
-class AnimationModule final : public EngineModule, public FrameBackend {
+class AnimationModule final : public EngineModule {
 public:
     /// The module of the running engine, or nullptr outside Init/Shutdown.
     static AnimationModule* Active();
 
     void Init(const EngineConfig& config) override;
     void Shutdown() override;
-    void Advance(float dt) override;
+    /// Advances every enabled animator and fires its events.
+    void Advance(float dt);
 
     void Add(Animator& animator);
     void Remove(Animator& animator);

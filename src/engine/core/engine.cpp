@@ -1,8 +1,8 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
-#include <thread>
 
+#include "engine/animation/animation_module.h"
 #include "engine/core/analytics_service.h"
 #include "engine/core/asset_registry.h"
 #include "engine/core/clock.h"
@@ -11,21 +11,34 @@
 #include "engine/core/scene_loader.h"
 #include "engine/core/tween_system.h"
 #include "engine/core/world.h"
+#include "engine/effects/effects_module.h"
+#include "engine/input/input_module.h"
+#include "engine/input/input_script.h"
+#include "engine/navigation/navigation_module.h"
+#include "engine/physics/physics_module.h"
+#include "engine/render/render_module.h"
+#include "engine/ui/ui_module.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/resources.h"
 
 namespace {
 
-struct ModuleEntry {
-    EngineModule* module;
-    int order;
+// The engine's facilities. Init sets them up in this order (each may use those above it: the UI
+// and the input overlay draw through rendering) and Shutdown releases them in reverse.
+struct Modules {
+    RenderModule render;
+    UiModule ui;
+    InputModule input;
+    PhysicsModule physics;
+    AnimationModule animation;
+    NavigationModule navigation;
+    EffectsModule effects;
+
+    EngineModule* const inOrder[7] = {&render, &ui, &input, &physics, &animation, &navigation, &effects};
 };
 
-std::vector<ModuleEntry>& Modules() {
-    static std::vector<ModuleEntry> modules;
-    return modules;
-}
+Modules g_modules;
 
 struct EngineState {
     EngineConfig config;
@@ -36,12 +49,7 @@ struct EngineState {
     std::string activeScene;
     std::string pendingScene;
     InputState input;
-    PhysicsBackend* physics = nullptr;
-    std::vector<FrameBackend*> frameBackends;
-    RenderBackend* renderer = nullptr;
-    InputBackend* inputBackend = nullptr;
-    UiBackend* ui = nullptr;
-    std::vector<Engine::SceneListener> sceneListeners;
+    InputScript* script = nullptr;
 };
 
 EngineState g_engine;
@@ -82,13 +90,6 @@ void PerformSceneLoad() {
 
 namespace Engine {
 
-void RegisterModule(EngineModule* module, int order) {
-    auto& modules = Modules();
-    modules.push_back({module, order});
-    std::stable_sort(modules.begin(), modules.end(),
-                     [](const auto& a, const auto& b) { return a.order < b.order; });
-}
-
 void Init(const EngineConfig& config) {
     if (g_engine.initialised)
         Shutdown();
@@ -104,8 +105,8 @@ void Init(const EngineConfig& config) {
     Random::Seed(config.seed);
     PrefsStore::Open(config.dataDir);
     AnalyticsService::Open(config.dataDir);
-    for (const ModuleEntry& entry : Modules())
-        entry.module->Init(config);
+    for (EngineModule* module : g_modules.inOrder)
+        module->Init(config);
 }
 
 void Shutdown() {
@@ -115,9 +116,8 @@ void Shutdown() {
     RoutineScheduler::Reset();
     TweenSystem::Reset();
     AssetRegistry::Clear();
-    auto& modules = Modules();
-    for (auto it = modules.rbegin(); it != modules.rend(); ++it)
-        it->module->Shutdown();
+    for (auto it = std::rbegin(g_modules.inOrder); it != std::rend(g_modules.inOrder); ++it)
+        (*it)->Shutdown();
     AnalyticsService::Close();
     PrefsStore::Close();
     g_engine = EngineState{};
@@ -129,16 +129,17 @@ const EngineConfig& Config() {
 
 void RunFrame() {
     Clock::ClockState& clock = Clock::State();
+    double frameStart = clock.gameTime;
     float dt = FrameTime();
     clock.deltaTime = dt;
     clock.gameTime += dt;
     ++clock.frameCount;
 
-    // 1. Input: the pointer, the keyboard and scripted sticks; taps go to the UI.
-    if (g_engine.inputBackend)
-        g_engine.inputBackend->Poll(g_engine.input);
-    if (g_engine.ui)
-        g_engine.ui->DispatchInput(g_engine.input);
+    // 1. Input: scripted sticks and taps, the window's pointer and keyboard; taps go to the UI.
+    if (g_engine.script)
+        g_engine.script->Apply(frameStart, g_engine.input);
+    g_modules.input.Poll(g_engine.input);
+    g_modules.ui.DispatchInput(g_engine.input);
 
     // 2. First-frame hooks of everything created since the last frame.
     World::RunPendingStarts();
@@ -149,21 +150,22 @@ void RunFrame() {
         clock.fixedAccumulator -= clock.fixedDeltaTime;
         clock.inFixedStep = true;
         CallEach(&Component::FixedUpdate);
-        if (g_engine.physics)
-            g_engine.physics->Step(clock.fixedDeltaTime);
+        g_modules.physics.Step(clock.fixedDeltaTime);
         clock.inFixedStep = false;
     }
 
-    // 4. Update, then routines, value animations and the frame modules (animators, navigation).
+    // 4. Update, then routines, value animations, animators (and their events), navigation agents
+    //    and particles, each seeing what the ones before it moved.
     CallEach(&Component::Update);
     RoutineScheduler::ResumeDue();
     TweenSystem::Advance(dt);
-    for (size_t i = 0; i < g_engine.frameBackends.size(); ++i)
-        g_engine.frameBackends[i]->Advance(dt);
+    g_modules.animation.Advance(dt);
+    g_modules.navigation.Advance(dt);
+    g_modules.effects.Advance(dt);
 
     // 5. Render.
-    if (g_engine.renderer && g_engine.renderingEnabled)
-        g_engine.renderer->Render();
+    if (g_engine.renderingEnabled)
+        g_modules.render.Render();
 
     // 6. A requested scene load, and what was destroyed this frame.
     World::FlushDestroyed();
@@ -197,8 +199,8 @@ bool LoadSceneNow(const std::string& name, std::string& error) {
         if (root)
             World::Awaken(*root);
     }
-    for (SceneListener listener : g_engine.sceneListeners)
-        listener();
+    // The level's geometry changed: the nav mesh is baked again before agents move.
+    g_modules.navigation.MarkDirty();
     return true;
 }
 
@@ -212,33 +214,17 @@ InputState& Input() {
     return g_engine.input;
 }
 
-void SetPhysicsBackend(PhysicsBackend* backend) {
-    g_engine.physics = backend;
+void PlayInputScript(InputScript* script) {
+    g_engine.script = script;
 }
-void AddFrameBackend(FrameBackend* backend) {
-    g_engine.frameBackends.push_back(backend);
+void RenderNow() {
+    g_modules.render.Render();
 }
-void RemoveFrameBackend(FrameBackend* backend) {
-    auto& list = g_engine.frameBackends;
-    list.erase(std::remove(list.begin(), list.end(), backend), list.end());
-}
-void SetRenderBackend(RenderBackend* backend) {
-    g_engine.renderer = backend;
-}
-RenderBackend* Renderer() {
-    return g_engine.renderer;
-}
-void SetInputBackend(InputBackend* backend) {
-    g_engine.inputBackend = backend;
-}
-void SetUiBackend(UiBackend* backend) {
-    g_engine.ui = backend;
+bool Screenshot(const std::filesystem::path& file) {
+    return g_modules.render.Screenshot(file);
 }
 void SetRenderingEnabled(bool enabled) {
     g_engine.renderingEnabled = enabled;
-}
-void AddSceneLoadedListener(SceneListener listener) {
-    g_engine.sceneListeners.push_back(listener);
 }
 
 }  // namespace Engine

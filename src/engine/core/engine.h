@@ -24,42 +24,6 @@ struct InputState {
     Vector2 stickValue{0, 0};
 };
 
-/// A module's part of the physics step: push moved transforms, step, write poses back, dispatch.
-class PhysicsBackend {
-public:
-    virtual ~PhysicsBackend() = default;
-    virtual void Step(float dt) = 0;
-};
-
-/// A module advanced once per frame after Update, routines and tweens (animators, navigation).
-class FrameBackend {
-public:
-    virtual ~FrameBackend() = default;
-    virtual void Advance(float dt) = 0;
-};
-
-/// Renders every camera, or captures a frame to a PNG.
-class RenderBackend {
-public:
-    virtual ~RenderBackend() = default;
-    virtual void Render() = 0;
-    virtual bool Screenshot(const std::filesystem::path& file) = 0;
-};
-
-/// Reads input for the frame (SDL events or a script) and hands taps to the UI.
-class InputBackend {
-public:
-    virtual ~InputBackend() = default;
-    virtual void Poll(InputState& input) = 0;
-};
-
-/// Delivers the frame's pointer to the UI (buttons, joystick) before anything else runs.
-class UiBackend {
-public:
-    virtual ~UiBackend() = default;
-    virtual void DispatchInput(const InputState& input) = 0;
-};
-
 /// How frames are shown: not at all (plain headless), into an offscreen GL context (headless with
 /// captures, tests), or in a desktop window.
 enum class Display { None, Offscreen, Window };
@@ -79,8 +43,9 @@ struct EngineConfig {
     int screenHeight = 960;
 };
 
-/// One engine facility (physics, animation, navigation, rendering, UI, ...). Modules register
-/// themselves with LK_ENGINE_MODULE and are set up by every Engine::Init, in ascending order.
+/// One engine facility (rendering, UI, input, physics, animation, navigation, effects). The engine
+/// owns one of each, sets them up in Engine::Init in the order of the frame's needs and calls them
+/// by name in Engine::RunFrame.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
@@ -88,9 +53,9 @@ public:
     virtual void Shutdown() = 0;
 };
 
-namespace Engine {
+class InputScript;
 
-void RegisterModule(EngineModule* module, int order);
+namespace Engine {
 
 /// Resets every engine service for a fresh run (the tests call this between cases).
 void Init(const EngineConfig& config);
@@ -98,8 +63,13 @@ void Init(const EngineConfig& config);
 void Shutdown();
 const EngineConfig& Config();
 
-/// One frame in the documented order: input, Start, fixed steps, Update/routines/tweens/modules,
-/// render, the requested scene load and pending destroys.
+/// One frame, in this order:
+///  1. input: a playing input script, then the window's events; taps go to the UI;
+///  2. first-frame hooks (Start) of everything created since the last frame;
+///  3. fixed steps while the accumulator allows: FixedUpdate, then the physics step;
+///  4. Update, timed routines, value animations, animators, navigation agents, particle effects;
+///  5. render (skipped by headless frames that capture nothing);
+///  6. pending destroys and a requested scene load.
 void RunFrame();
 /// Loads a scene now (the app's first scene); false with `error` set when the file is bad.
 bool LoadSceneNow(const std::string& name, std::string& error);
@@ -108,29 +78,16 @@ void RequestQuit();
 
 InputState& Input();
 
-void SetPhysicsBackend(PhysicsBackend* backend);
-/// Frame modules run in the order they were added.
-void AddFrameBackend(FrameBackend* backend);
-void RemoveFrameBackend(FrameBackend* backend);
-void SetRenderBackend(RenderBackend* backend);
-RenderBackend* Renderer();
-void SetInputBackend(InputBackend* backend);
-void SetUiBackend(UiBackend* backend);
+/// Plays a timed script of stick and tap events in step 1 of every frame (nullptr stops it). The
+/// script stays the caller's; events are due by the game time at the start of the frame.
+void PlayInputScript(InputScript* script);
+
+/// Renders a frame now, even when rendering is off (the app's closing capture).
+void RenderNow();
+/// Writes the last frame as a PNG; false (and a log line) without a display or on a write error.
+bool Screenshot(const std::filesystem::path& file);
 
 /// Frames rendered skip nothing; headless runs render only when a capture is due.
 void SetRenderingEnabled(bool enabled);
 
-/// Called by the lifecycle when scene objects appear and go; modules may listen (navigation bake).
-using SceneListener = void (*)();
-void AddSceneLoadedListener(SceneListener listener);
-
 }  // namespace Engine
-
-#define LK_ENGINE_MODULE(TYPE, ORDER)                   \
-    namespace {                                         \
-    TYPE s_engineModule;                                \
-    const bool s_engineModuleRegistered = [] {          \
-        Engine::RegisterModule(&s_engineModule, ORDER); \
-        return true;                                    \
-    }();                                                \
-    }

@@ -4,14 +4,10 @@
 
 namespace {
 EffectsModule* g_active = nullptr;
-// After animation (300) and navigation (310): effects follow what moved this frame.
-constexpr int MODULE_ORDER = 320;
 constexpr size_t RESERVED = 128;
 // Mixes the game's seed so that the effects' sequence is unrelated to the game's.
 constexpr uint64_t SEED_MIX = 0x9E3779B97F4A7C15ull;
 }  // namespace
-
-LK_ENGINE_MODULE(EffectsModule, MODULE_ORDER)
 
 EffectsModule* EffectsModule::Active() {
     return g_active;
@@ -24,11 +20,9 @@ void EffectsModule::Init(const EngineConfig& config) {
     _lines.reserve(RESERVED);
     _randomState = (config.seed ^ SEED_MIX) | 1;
     g_active = this;
-    Engine::AddFrameBackend(this);
 }
 
 void EffectsModule::Shutdown() {
-    Engine::RemoveFrameBackend(this);
     _effects.clear();
     _lines.clear();
     if (g_active == this)

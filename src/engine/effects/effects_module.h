@@ -10,14 +10,15 @@
 class ParticleEffect;
 class LineRenderer;
 
-class EffectsModule final : public EngineModule, public FrameBackend {
+class EffectsModule final : public EngineModule {
 public:
     /// The module of the running engine, or nullptr outside Init/Shutdown.
     static EffectsModule* Active();
 
     void Init(const EngineConfig& config) override;
     void Shutdown() override;
-    void Advance(float dt) override;
+    /// Moves the particles of every enabled effect.
+    void Advance(float dt);
 
     std::vector<ParticleEffect*>& Effects() { return _effects; }
     std::vector<LineRenderer*>& Lines() { return _lines; }

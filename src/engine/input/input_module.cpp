@@ -10,13 +10,9 @@
 #include "engine/ui/ui_module.h"
 
 namespace {
-// After the renderer (whose window it reads) and the UI (whose text it draws with).
-constexpr int MODULE_ORDER = 120;
 // The overlay refreshes its figures a few times a second so they can be read.
 constexpr double REFRESH_SECONDS = 0.25;
 }  // namespace
-
-LK_ENGINE_MODULE(InputModule, MODULE_ORDER)
 
 void InputModule::Init(const EngineConfig& config) {
     _overlay = false;
@@ -30,7 +26,6 @@ void InputModule::Init(const EngineConfig& config) {
     _active = config.display == Display::Window && render && render->HasDevice();
     if (!_active)
         return;
-    Engine::SetInputBackend(this);
     render->AddPass(this);
     _lastFrame = _lastRefresh = Clock::MonotonicSeconds();
 }
@@ -40,11 +35,12 @@ void InputModule::Shutdown() {
         return;
     if (RenderModule* render = RenderModule::Active())
         render->RemovePass(this);
-    Engine::SetInputBackend(nullptr);
     _active = false;
 }
 
 void InputModule::Poll(InputState& input) {
+    if (!_active)
+        return;
     RenderModule* render = RenderModule::Active();
     SDL_Window* window = render ? render->Device().Window() : nullptr;
     int windowW = 1, windowH = 1;

@@ -6,11 +6,12 @@
 #include "engine/core/engine.h"
 #include "engine/render/render_pass.h"
 
-class InputModule final : public EngineModule, public InputBackend, public RenderPass {
+class InputModule final : public EngineModule, public RenderPass {
 public:
     void Init(const EngineConfig& config) override;
     void Shutdown() override;
-    void Poll(InputState& input) override;
+    /// Turns the window's events into the frame's input (nothing without a window).
+    void Poll(InputState& input);
     void DrawOverlay(int width, int height) override;
 
     bool OverlayShown() const { return _overlay; }

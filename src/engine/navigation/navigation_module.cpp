@@ -15,8 +15,6 @@
 namespace {
 
 NavigationModule* g_active = nullptr;
-// After animation (300), before effects; see the frame order in engine.h.
-constexpr int MODULE_ORDER = 310;
 constexpr int MAX_AGENTS = 128;
 constexpr float MAX_AGENT_RADIUS = 2.0f;
 constexpr int QUERY_NODES = 2048;
@@ -40,8 +38,6 @@ void ClearMotion(dtCrowdAgent& agent) {
 }
 
 }  // namespace
-
-LK_ENGINE_MODULE(NavigationModule, MODULE_ORDER)
 
 void NavigationModule::CrowdDeleter::operator()(dtCrowd* crowd) const {
     dtFreeCrowd(crowd);
@@ -69,15 +65,9 @@ void NavigationModule::Init(const EngineConfig&) {
     _dirty = true;
     _reportedNoMesh = false;
     g_active = this;
-    Engine::AddFrameBackend(this);
-    Engine::AddSceneLoadedListener([] {
-        if (g_active)
-            g_active->MarkDirty();
-    });
 }
 
 void NavigationModule::Shutdown() {
-    Engine::RemoveFrameBackend(this);
     for (NavMeshAgent* agent : _agents)
         agent->_crowdIndex = -1;
     _agents.clear();

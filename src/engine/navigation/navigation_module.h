@@ -16,7 +16,7 @@ class dtCrowd;
 struct dtCrowdAgentParams;
 class dtNavMeshQuery;
 
-class NavigationModule final : public EngineModule, public FrameBackend {
+class NavigationModule final : public EngineModule {
 public:
     /// The module of the running engine, or nullptr outside Init/Shutdown.
     static NavigationModule* Active();
@@ -26,7 +26,8 @@ public:
 
     void Init(const EngineConfig& config) override;
     void Shutdown() override;
-    void Advance(float dt) override;
+    /// Bakes the mesh if the level changed, then moves every agent's object along its path.
+    void Advance(float dt);
 
     void Add(NavMeshAgent& agent);
     void Remove(NavMeshAgent& agent);

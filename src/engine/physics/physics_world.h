@@ -1,7 +1,9 @@
 #pragma once
 /// The physics world of one engine run: a Bullet btDiscreteDynamicsWorld, the registered bodies,
 /// colliders and joints, and the physics step (push moved transforms, step, write poses back,
-/// dispatch contact hooks).
+/// dispatch contact hooks). The step lives in physics_world.cpp; bodies, colliders and joints in
+/// physics_bodies.cpp, physics_colliders.cpp and physics_joints.cpp; queries and contacts in
+/// physics_queries.cpp and contact_tracker.cpp.
 
 #include <btBulletDynamicsCommon.h>
 

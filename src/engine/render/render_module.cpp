@@ -17,8 +17,6 @@
 
 namespace {
 RenderModule* g_active = nullptr;
-// Rendering is set up before the modules that draw through it (UI, effects, the input overlay).
-constexpr int MODULE_ORDER = 100;
 constexpr size_t RESERVED_RENDERERS = 2048;
 
 template <class T>
@@ -45,8 +43,6 @@ CameraView MakeView(const Camera& camera, int width, int height) {
     return view;
 }
 }  // namespace
-
-LK_ENGINE_MODULE(RenderModule, MODULE_ORDER)
 
 RenderModule::RenderModule() = default;
 RenderModule::~RenderModule() = default;
@@ -88,7 +84,6 @@ void RenderModule::Init(const EngineConfig& config) {
             Log::Error("rendering: " + error + "; running without drawing");
         }
     }
-    Engine::SetRenderBackend(this);
     _initialised = true;
 }
 
@@ -109,7 +104,6 @@ void RenderModule::Shutdown() {
     _lights.clear();
     _renderers.clear();
     _passes.clear();
-    Engine::SetRenderBackend(nullptr);
     g_active = nullptr;
     _initialised = false;
 }

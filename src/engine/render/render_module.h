@@ -17,7 +17,7 @@ class MeshRenderer;
 class SceneRenderer;
 class EffectsPass;
 
-class RenderModule final : public EngineModule, public RenderBackend {
+class RenderModule final : public EngineModule {
 public:
     RenderModule();
     ~RenderModule() override;
@@ -26,8 +26,10 @@ public:
 
     void Init(const EngineConfig& config) override;
     void Shutdown() override;
-    void Render() override;
-    bool Screenshot(const std::filesystem::path& file) override;
+    /// Renders every camera, then the passes of other modules and the overlays.
+    void Render();
+    /// Writes the last frame as a PNG (rendering one first if none was drawn).
+    bool Screenshot(const std::filesystem::path& file);
 
     int ScreenWidth() const { return _width; }
     int ScreenHeight() const { return _height; }

@@ -13,8 +13,6 @@
 
 namespace {
 UiModule* g_active = nullptr;
-// After rendering (it draws through it), before the input overlay.
-constexpr int MODULE_ORDER = 110;
 
 template <class T>
 void RemoveFrom(std::vector<T*>& list, T* item) {
@@ -39,8 +37,6 @@ bool Contains(const GameObject& object, const Vector2& point) {
 }
 }  // namespace
 
-LK_ENGINE_MODULE(UiModule, MODULE_ORDER)
-
 UiModule::UiModule() = default;
 UiModule::~UiModule() = default;
 
@@ -55,7 +51,6 @@ void UiModule::Init(const EngineConfig&) {
     _joysticks.reserve(4);
     _screenWidth = Screen::Width();
     _screenHeight = Screen::Height();
-    Engine::SetUiBackend(this);
     RenderModule* render = RenderModule::Active();
     if (render && render->HasDevice()) {
         std::string error;
@@ -82,7 +77,6 @@ void UiModule::Shutdown() {
     _badFonts.clear();
     _pressedButton = nullptr;
     _dragged = nullptr;
-    Engine::SetUiBackend(nullptr);
     g_active = nullptr;
 }
 

@@ -19,7 +19,7 @@ class Font;
 class Joystick;
 class Transform;
 
-class UiModule final : public EngineModule, public UiBackend, public RenderPass {
+class UiModule final : public EngineModule, public RenderPass {
 public:
     UiModule();
     ~UiModule() override;
@@ -28,7 +28,8 @@ public:
 
     void Init(const EngineConfig& config) override;
     void Shutdown() override;
-    void DispatchInput(const InputState& input) override;
+    /// Hands the frame's pointer to buttons and joysticks, before anything else in the frame.
+    void DispatchInput(const InputState& input);
     void DrawInCamera(const CameraView& view) override;
     void DrawOverlay(int width, int height) override;
 

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/math.h"
 
 struct InputState;
+class JsonReader;
 
 class InputScript {
 public:
@@ -33,6 +36,8 @@ private:
         Vector2 value{0, 0};
         std::string target;
     };
+    static void ReadEvent(JsonReader& r, const nlohmann::json& e, std::vector<Event>& events);
+
     std::vector<Event> _events;
     size_t _next = 0;
     bool _releasePending = false;
