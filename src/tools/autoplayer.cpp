@@ -215,6 +215,8 @@ Autoplayer::Move Autoplayer::CarryToClimbers() {
             held = &item;
     }
     Vector3 from = held ? held->position : _view.playerPosition;
+    if (_view.tutorial && _view.tutorialStep >= 2)
+        return CarryToPushZone();
     const SeenRoad* road = Math::IsZero(_view.aim) ? nullptr : AimedRoad();
     bool climbers = false;
     for (const SeenBot& bot : _view.bots)
@@ -250,11 +252,38 @@ Autoplayer::Move Autoplayer::CarryToClimbers() {
     return move;
 }
 
+Autoplayer::Move Autoplayer::CarryToPushZone() {
+    // The tutorial kicks only from its push zone, once its bot climbs: go there and wait for it.
+    Move move;
+    move.hold = true;
+    if (_view.inPushZone) {
+        bool climbers = false;
+        for (const SeenBot& bot : _view.bots)
+            climbers = climbers || bot.onWall;
+        if (_view.pushAllowed && climbers)
+            return Move{};
+        if (_view.gameTime >= _wiggleFlip) {
+            _wiggleFlip = _view.gameTime + 0.3;
+            _wiggleSign = -_wiggleSign;
+        }
+        Vector3 toZone = FlatDirection(_view.playerPosition, _view.pushZone);
+        move.direction = Math::IsZero(toZone) ? Vector3{_wiggleSign, 0, 0} : toZone;
+        move.strength = 0.15f;
+        return move;
+    }
+    float distance = FlatDistance(_view.playerPosition, _view.pushZone);
+    move.direction = FlatDirection(_view.playerPosition, _view.pushZone);
+    move.strength = std::clamp(distance, 0.35f, 1.0f);
+    return move;
+}
+
 Autoplayer::Move Autoplayer::ThinkGreedy() {
     if (_view.hp < _lastHp)
         _hurtUntil = _view.gameTime + 0.6;
     _lastHp = _view.hp;
 
+    if (_view.running)
+        _floor.Survey(_view.levelCenter);
     Move move;
     if (DefendFromBots(move))
         return move;
@@ -271,7 +300,7 @@ Autoplayer::Move Autoplayer::ThinkGreedy() {
         if (FlatDistance(_view.playerPosition, _view.bearPosition) <= BEAR_RANGE)
             return Move{};
         move.hold = true;
-        move.direction = FlatDirection(_view.playerPosition, _view.bearPosition);
+        move.direction = _floor.WayTo(_view.playerPosition, _view.bearPosition);
         move.strength = 1;
         return move;
     }
@@ -279,7 +308,8 @@ Autoplayer::Move Autoplayer::ThinkGreedy() {
     const SeenItem* item = nullptr;
     float itemDistance = std::numeric_limits<float>::max();
     for (const SeenItem& seen : _view.items) {
-        if (!seen.landed || seen.kicked || seen.falling || !seen.movable || seen.held)
+        if (!seen.landed || seen.kicked || seen.falling || !seen.movable || seen.held ||
+            !_floor.Reaches(_view.playerPosition, seen.position))
             continue;
         float d = FlatDistance(seen.position, _view.playerPosition);
         if (d < itemDistance) {
@@ -290,6 +320,8 @@ Autoplayer::Move Autoplayer::ThinkGreedy() {
     const SeenBattery* battery = nullptr;
     float batteryDistance = std::numeric_limits<float>::max();
     for (const SeenBattery& seen : _view.batteries) {
+        if (!_floor.Reaches(_view.playerPosition, seen.position))
+            continue;
         float d = FlatDistance(seen.position, _view.playerPosition);
         if (d < batteryDistance) {
             battery = &seen;
@@ -311,7 +343,7 @@ Autoplayer::Move Autoplayer::ThinkGreedy() {
         return Move{};
     }
     move.hold = true;
-    move.direction = FlatDirection(_view.playerPosition, target);
+    move.direction = _floor.WayTo(_view.playerPosition, target);
     if (Math::IsZero(move.direction))
         move.direction = {0, 0, 1};
     return move;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "tools/floor_map.h"
 #include "tools/player_view.h"
 
 enum class AutoplayPolicy { Idle, Random, Greedy };
@@ -46,6 +47,7 @@ private:
     void ThinkRandom(std::vector<AutoplayInput>& out);
     Move ThinkGreedy();
     Move CarryToClimbers();
+    Move CarryToPushZone();
     bool DefendFromBots(Move& move);
     const SeenRoad* RoadById(int id) const;
     const SeenRoad* AimedRoad() const;
@@ -59,6 +61,7 @@ private:
     AutoplayPolicy _policy;
     uint64_t _state;
     PlayerView _view;
+    FloorMap _floor;
 
     Vector2 _stick{0, 0};
     bool _stickHeld = false;
