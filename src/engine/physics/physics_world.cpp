@@ -125,6 +125,11 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::PushMovedTransforms() {
+    // Queries push too, many times a frame: when no transform moved since, there is nothing to do.
+    uint64_t latest = Transform::LatestWorldVersion();
+    if (latest == _pushedVersion)
+        return;
+    _pushedVersion = latest;
     for (BodyState* body : _bodies) {
         uint64_t version = body->component->GetTransform().WorldVersion();
         if (version != body->seenVersion) {

@@ -120,6 +120,7 @@ private:
     std::vector<ContactTracker::Touch> _triggerTouches;  // found by TestTriggerPair in this step
     std::vector<Collider*> _scratchColliders;
     std::vector<ColliderState*> _scratchStates;
+    uint64_t _pushedVersion = 0;  // Transform::LatestWorldVersion() at the last push
     uint32_t _nextColliderId = 1;
     uint32_t _nextSerial = 1;
 };
