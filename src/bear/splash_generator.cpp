@@ -5,6 +5,8 @@
 #include "enemies/bot_interaction_controller.h"
 #include "items/item_physics.h"
 #include "items/line_caster.h"
+#include "platform/audio.h"
+#include "platform/vibration.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
 
@@ -29,6 +31,8 @@ void SplashGenerator::Awake() {
 void SplashGenerator::MakeSplash() {
     Vector3 origin = GetTransform().Position();
     Physics::OverlapSphere(origin, SPLASH_RADIUS, _colliders, _interactionMasks);
+    Audio::Play(SoundEffect::Splash);
+    Vibration::Pulse(1, 0.4f);
     if (ParticleEffect* effect = _splashParticleSystem.Get())
         effect->Play();
     _items.clear();

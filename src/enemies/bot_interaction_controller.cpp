@@ -7,6 +7,7 @@
 #include "enemies/ragdoll_system.h"
 #include "enemies/road.h"
 #include "flow/constants.h"
+#include "platform/audio.h"
 #include "tutorial/tutorial_manager.h"
 
 namespace BotSystem {
@@ -251,6 +252,7 @@ void BotInteractionController::Death(bool isFloorDeath) {
         ragdoll->MakePhysical();
     if (!isFloorDeath) {
         // Falls off the wall; the reset zone below returns it to the pool.
+        Audio::Play(SoundEffect::BotFalls, 0.7f);
         if (animator)
             animator->SetTrigger(Constants::Animations::DEATH_IN_CLIMBING);
         return;

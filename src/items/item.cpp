@@ -7,6 +7,8 @@
 #include "items/item_physics.h"
 #include "items/item_with_childs.h"
 #include "items/line_caster.h"
+#include "platform/audio.h"
+#include "platform/vibration.h"
 #include "tutorial/tutorial_item.h"
 
 namespace Items {
@@ -113,6 +115,14 @@ void Item::OnTriggerEnter(Collider& other) {
 }
 
 void Item::ReturnToSpawn() {
+    // The kick's aim line would otherwise stay drawn from the crate at its spawn point.
+    for (const Ref<LineCaster>& caster : _lineCasters) {
+        if (caster) {
+            caster->EndDraw();
+            caster->ResetLineDraw();
+            caster->IsNeedReset = true;
+        }
+    }
     GetTransform().SetPosition(_spawnPosition);
     GetTransform().SetLocalEulerAngles(_startRotation);
     ItemPhysics* physics = _itemPhysics.Get();
@@ -149,6 +159,8 @@ void Item::CheckBotDeath(Collider& other) {
         return;
     if (physics)
         physics->ResetHit();
+    Audio::Play(SoundEffect::ItemHitsBot);
+    Vibration::Pulse(0.3f, 0.08f);
     bot->Death(bot->IsClimbed());
     if (TutorialItem* marker = _tutorialItem.Get())
         marker->IsHittedBot = true;

@@ -36,6 +36,9 @@ void LineCaster::Start() {
 
 void LineCaster::Update() {
     SetGroundPoint();
+    const ItemPhysics* physics = _itemPhysics.Get();
+    if (!physics || !physics->IsGrabbed())
+        HideUnlessHeld();
     if (_isDrawStarted) {
         DrawLine();
         CheckBotInView();
@@ -85,6 +88,17 @@ void LineCaster::StartDraw(const Vector3& direction) {
         IsNeedReset = false;
         _direction = direction;
     }
+}
+
+void LineCaster::HideUnlessHeld() {
+    // Only a held item shows where a kick would go: once kicked, dropped or thrown by the splash,
+    // its line and its marks go at once, wherever the item comes to rest.
+    LineRenderer* line = _lineRenderer.Get();
+    if (!_isDrawStarted && (!line || line->PositionCount() == 0) && _botsInView.empty())
+        return;
+    _isDrawStarted = false;
+    ResetLineDraw();
+    CheckBotInView();
 }
 
 void LineCaster::ResetLineDraw() {

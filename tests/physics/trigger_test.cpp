@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Removals, TriggerRemovalTest,
                                            RemovalCase{"DestroyObject", Removal::DestroyObject},
                                            RemovalCase{"DestroyCollider", Removal::DestroyCollider},
                                            RemovalCase{"DisableZone", Removal::DisableZone}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PhysicsTest, AColliderEnabledAgainInsideATriggerEntersAgain) {
     GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {4, 4, 4});
