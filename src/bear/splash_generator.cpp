@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "enemies/bot_interaction_controller.h"
+#include "flow/camera_shake.h"
 #include "items/item_physics.h"
 #include "items/line_caster.h"
 #include "platform/audio.h"
@@ -33,6 +34,7 @@ void SplashGenerator::MakeSplash() {
     Physics::OverlapSphere(origin, SPLASH_RADIUS, _colliders, _interactionMasks);
     Audio::Play(SoundEffect::Splash);
     Vibration::Pulse(1, 0.4f);
+    CameraShake::Shake(0.35f, 0.6f);
     if (ParticleEffect* effect = _splashParticleSystem.Get())
         effect->Play();
     _items.clear();

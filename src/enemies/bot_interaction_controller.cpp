@@ -1,6 +1,7 @@
 #include "enemies/bot_interaction_controller.h"
 
 #include "combat/health_system.h"
+#include "combat/hit_flash.h"
 #include "combat/player_attack.h"
 #include "enemies/bot_attack.h"
 #include "enemies/enemy_spawner.h"
@@ -233,6 +234,8 @@ void BotInteractionController::Death(bool isFloorDeath) {
     // this death clears the wave, and a bot still counted alive would hold the next wave back.
     _stateMode = StateMode::NonClimb;
     _isDead = true;
+    if (HitFlash* flash = GetComponent<HitFlash>())
+        flash->Burst();
     if (!TutorialTakesTheDeath())
         ReportDeathToSpawner();
     LeaveRoad();
@@ -271,6 +274,8 @@ void BotInteractionController::SetSplash(const Vector3& dir, float force, bool i
     LeaveRoad();
     _stateMode = StateMode::NonClimb;
     _isDead = true;
+    if (HitFlash* flash = GetComponent<HitFlash>())
+        flash->Burst();
     if (Rigidbody* rb = _rb.Get())
         rb->SetUseGravity(true);
     _climbOverTween.Kill();

@@ -2,6 +2,7 @@
 
 #include "enemies/bone_component.h"
 #include "enemies/bot_interaction_controller.h"
+#include "flow/camera_shake.h"
 #include "flow/constants.h"
 #include "items/explode_item.h"
 #include "items/item_physics.h"
@@ -161,6 +162,7 @@ void Item::CheckBotDeath(Collider& other) {
         physics->ResetHit();
     Audio::Play(SoundEffect::ItemHitsBot);
     Vibration::Pulse(0.3f, 0.08f);
+    CameraShake::Shake(0.12f, 0.25f);
     bot->Death(bot->IsClimbed());
     if (TutorialItem* marker = _tutorialItem.Get())
         marker->IsHittedBot = true;
