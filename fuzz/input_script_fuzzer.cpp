@@ -2,7 +2,7 @@
 // seconds of game time into the frame's input.
 #include <cmath>
 
-#include "app/input_script.h"
+#include "engine/input/input_script.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

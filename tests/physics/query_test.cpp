@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "case_name.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"NoTriggers", LayerMask::All(), QueryTriggers::Ignore, 100, {"Near", "Body", "Far"}},
         MaskCase{"Short", LayerMask::All(), QueryTriggers::Collide, 8, {"Near", "Zone"}},
         MaskCase{"Nothing", LayerMask::Layer(3), QueryTriggers::Collide, 100, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(QueryTest, RaycastReportsTheFirstAcceptedHitOrZerosWhenNone) {
     RaycastHit hit;
@@ -330,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
             "CapsuleOverTheTop", ColliderShape::Capsule, false, {3, 1.55f, 0}, {-1, 0, 0}, false, 0, {}},
         RayShapeCase{
             "FromInsideTheCapsule", ColliderShape::Capsule, true, {0, 1.2f, 0}, {0, -1, 0}, false, 0, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(PhysicsTest, ClosestPointLiesOnTheSurfaceOrIsThePointItselfInside) {
     GameObject* box = StaticBox("Box", {0, 0, 0}, {2, 2, 2});

@@ -52,9 +52,16 @@ void SortNearestFirst(std::vector<RaycastHit>& hits) {
 }
 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
-    RayCallback(PhysicsWorld& world, LayerMask mask, QueryTriggers triggers, const btVector3& from,
-                const btVector3& to, float length, std::vector<RaycastHit>* all)
-        : world(world), mask(mask), triggers(triggers), from(from), to(to), length(length), all(all) {}
+    RayCallback(PhysicsWorld& physicsWorld, LayerMask layers, QueryTriggers triggerRule,
+                const btVector3& rayFrom, const btVector3& rayTo, float rayLength,
+                std::vector<RaycastHit>* allHits)
+        : world(physicsWorld),
+          mask(layers),
+          triggers(triggerRule),
+          from(rayFrom),
+          to(rayTo),
+          length(rayLength),
+          all(allHits) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
 
@@ -93,9 +100,9 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(PhysicsWorld& world, LayerMask mask, QueryTriggers triggers, float length,
-                  std::vector<RaycastHit>& hits)
-        : world(world), mask(mask), triggers(triggers), length(length), hits(hits) {}
+    SweepCallback(PhysicsWorld& physicsWorld, LayerMask layers, QueryTriggers triggerRule, float sweepLength,
+                  std::vector<RaycastHit>& found)
+        : world(physicsWorld), mask(layers), triggers(triggerRule), length(sweepLength), hits(found) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
 
@@ -125,9 +132,9 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
 
 // Colliders the box already overlaps where the sweep starts: distance 0, point (0, 0, 0).
 struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
-    StartOverlapCallback(PhysicsWorld& world, LayerMask mask, QueryTriggers triggers, const btVector3& back,
-                         std::vector<RaycastHit>& hits)
-        : world(world), mask(mask), triggers(triggers), back(back), hits(hits) {}
+    StartOverlapCallback(PhysicsWorld& physicsWorld, LayerMask layers, QueryTriggers triggerRule,
+                         const btVector3& backOffset, std::vector<RaycastHit>& found)
+        : world(physicsWorld), mask(layers), triggers(triggerRule), back(backOffset), hits(found) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
 
@@ -156,8 +163,12 @@ struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
 // exactly, meshes with Bullet's ray test. Hits go to the RayCallback as Bullet's ray test would
 // hand them over, so nearest-hit and all-hits queries keep one set of rules.
 struct RayWalk final : btBroadphaseRayCallback {
-    RayWalk(RayCallback& sink, const btVector3& from, const btVector3& to, float length)
-        : sink(sink), from(from), to(to), length(length), direction((to - from) / length) {
+    RayWalk(RayCallback& target, const btVector3& rayFrom, const btVector3& rayTo, float rayLength)
+        : sink(target),
+          from(rayFrom),
+          to(rayTo),
+          length(rayLength),
+          direction((rayTo - rayFrom) / rayLength) {
         fromPose.setIdentity();
         fromPose.setOrigin(from);
         toPose.setIdentity();
@@ -220,7 +231,8 @@ void CastRay(PhysicsWorld& world, RayCallback& callback) {
 
 // Whether any triangle of a mesh met by the box touches it.
 struct TriangleTouch final : btTriangleCallback {
-    TriangleTouch(const btTransform& boxInMesh, const btVector3& half) : boxInMesh(boxInMesh), half(half) {}
+    TriangleTouch(const btTransform& meshBox, const btVector3& halfExtents)
+        : boxInMesh(meshBox), half(halfExtents) {}
     void processTriangle(btVector3* triangle, int, int) override {
         if (!touched) {
             touched = BoxTouchesTriangle(half, boxInMesh.invXform(triangle[0]),
@@ -247,7 +259,7 @@ bool BoxTouches(const btTransform& box, const btVector3& half, const WorldShape&
 
 // Nearest distance from a point to the triangles of a mesh inside a box.
 struct NearestTriangle final : btTriangleCallback {
-    explicit NearestTriangle(const btVector3& point) : point(FromBt(point)) {}
+    explicit NearestTriangle(const btVector3& target) : point(FromBt(target)) {}
     void processTriangle(btVector3* triangle, int, int) override {
         Vector3 nearest =
             ClosestPointOnTriangle(point, FromBt(triangle[0]), FromBt(triangle[1]), FromBt(triangle[2]));
@@ -275,7 +287,7 @@ bool TouchesSphere(const ColliderState& state, const Vector3& center, float radi
 // or each solid child of a body.
 template <class Fn>
 struct ColliderWalk final : btBroadphaseAabbCallback {
-    explicit ColliderWalk(const Fn& test) : test(test) {}
+    explicit ColliderWalk(const Fn& visit) : test(visit) {}
 
     bool process(const btBroadphaseProxy* proxy) override {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
