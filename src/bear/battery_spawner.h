@@ -20,6 +20,9 @@ public:
     static constexpr int MAX_RANGE_DRAWS = 300;
     /// Tries of a spawn point before the first point is taken.
     static constexpr int MAX_POINT_TRIES = 200;
+    /// Largest _copyCount and _copyCountInTutorial; a count outside 0..this is logged on creation
+    /// and brought inside, so a typo cannot fill the memory with batteries.
+    static constexpr int MAX_COPIES = 1000;
 
     void Awake() override;
 
@@ -53,10 +56,8 @@ private:
     Vector3 GetRandomSpawnPoint();
     Routine SpawningBatteries(int delay);
     Routine SpawnTutorialBatteries(int delay);
-    /// Shows the tutorial's pointer at the bear with the first tutorial battery. The level's
-    /// tutorial manager answers this once the tutorial is part of the game; until then a tutorial
-    /// level drops its batteries without the pointer.
-    void ShowBearPointer() {}
+    /// Shows the tutorial's pointer at the bear with the first tutorial battery.
+    static void ShowBearPointer();
 
     Ref<Battery> _battery;
     Ref<Transform> _heightPoint;

@@ -8,12 +8,14 @@
 #include "bear/bear_animation_controller.h"
 #include "bear/level_manager.h"
 #include "enemies/enemy_spawner.h"
+#include "flow/constants.h"
 #include "flow/game_manager.h"
 #include "items/item_spawner.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "player/player_movement.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace BotSystem {
 
@@ -137,6 +139,12 @@ void BearHealthController::ActivateBear(bool forceActivate) {
     FinishTutorialOnDelivery();
 }
 
+void BearHealthController::FinishTutorialOnDelivery() {
+    Managers::TutorialManager* tutorial = Managers::TutorialManager::INSTANCE.Get();
+    if (tutorial && tutorial->GetStep() == 4 && !tutorial->IsTutorialFinished())
+        tutorial->FinishTutorial();
+}
+
 Routine BearHealthController::DelayWakeUp(float time) {
     co_await Wait(time);
     if (_scaleTween) {
@@ -162,6 +170,9 @@ Routine BearHealthController::DelayWakeUp(float time) {
     if (!body)
         body = GetGameObject().AddComponent<Rigidbody>();
     body->SetConstraints(RigidbodyConstraints::FreezeAll);
+    // Moved by its jump and its chase, the frozen body would shove a character in its way across
+    // the platform; awake, the bear passes the character by and it stays where it stands.
+    GetGameObject().SetLayer(Constants::Layers::BEAR);
     if (GameObject* indicator = _powerIndicator.Get())
         indicator->SetActive(false);
     if (ParticleEffect* poof = _poofParticle.Get())

@@ -47,9 +47,8 @@ private:
     void SetNeededBatteries();
     void LookAtCamera();
     Routine DelayWakeUp(float time);
-    /// The tutorial ends on the first battery delivered in its bear step; there is no tutorial in
-    /// the game yet, so no delivery ends one.
-    void FinishTutorialOnDelivery() {}
+    /// The tutorial ends on the first battery delivered in its bear step.
+    static void FinishTutorialOnDelivery();
 
     bool _isBearActive = false;
     Ref<GameObject> _powerIndicator;

@@ -58,6 +58,11 @@ void HealthSystem::ShowBar() {
         bar->ShowHPBar();
 }
 
+void HealthSystem::HideBar() {
+    if (HPBar* bar = _hpBar.Get())
+        bar->HideHPBar();
+}
+
 void HealthSystem::ForceHideBar() {
     if (HPBar* bar = _hpBar.Get())
         bar->ForceHideHPBar();

@@ -26,6 +26,8 @@ public:
     /// Full hit points, bar full and fading out.
     void ResetHealthSystem();
     void ShowBar();
+    /// Fades the bar out over the bar's usual fade time.
+    void HideBar();
     void ForceHideBar();
 
 private:

@@ -9,6 +9,7 @@
 #include "enemies/road.h"
 #include "flow/constants.h"
 #include "platform/audio.h"
+#include "tutorial/tutorial_manager.h"
 
 namespace BotSystem {
 
@@ -20,10 +21,13 @@ void ForgetDeadBotInPlayerAttack(BotInteractionController& bot) {
         PlayerAttack::INSTANCE->DeleteDeadBot(&bot);
 }
 
-// Seam for the tutorial, which is not built yet: it would count its own bot's death
-// (TutorialManager.FinishBoxTutorialStep); until it exists every death goes to the spawner.
+// While the tutorial runs its bot's death is its own step, not a wave's count.
 bool TutorialTakesTheDeath() {
-    return false;
+    Managers::TutorialManager* tutorial = Managers::TutorialManager::INSTANCE.Get();
+    if (!tutorial || tutorial->IsTutorialFinished())
+        return false;
+    tutorial->FinishBoxTutorialStep();
+    return true;
 }
 
 void ReportDeathToSpawner() {
@@ -104,6 +108,7 @@ void BotInteractionController::StartClimb(LevelParts::Road* climbRoad) {
     if (Ragdoll::RagdollSystem* ragdoll = _ragdollSystem.Get())
         ragdoll->SetCollisionMode(true);
     _climbingRoad = climbRoad;
+    _isCountedOnRoad = climbRoad != nullptr;
     if (Animator* animator = _animator.Get())
         animator->SetBool(Constants::Animations::CLIMB, true);
     if (Rigidbody* rb = _rb.Get())
@@ -116,8 +121,9 @@ void BotInteractionController::StartClimb(LevelParts::Road* climbRoad) {
 Routine BotInteractionController::SpeedDecreaserWithDelay() {
     _currentClimbSpeed = _climbSpeed * _startSpeedMultiplier;
     co_await Wait(_delayBeforeUsualSpeed);
-    // The tutorial lets the character push once its bot is at full speed (TutorialManager.IsPushAllowed);
-    // there is no tutorial yet.
+    // Past the tutorial's grab, a bot at full speed lets the character kick.
+    if (Managers::TutorialManager::INSTANCE && Managers::TutorialManager::INSTANCE->GetStep() > 1)
+        Managers::TutorialManager::INSTANCE->IsPushAllowed = true;
     _currentClimbSpeed = _climbSpeed;
 }
 
@@ -126,12 +132,33 @@ void BotInteractionController::OnTriggerEnter(Collider& other) {
     if (layer == Constants::Layers::CLIMBING_FINISH && !_isClimbed && !_isDead)
         ClimbOver();
     if (layer == Constants::Layers::RESET_ZONE)
-        ResetBot();
+        ReturnFromResetZone();
+}
+
+void BotInteractionController::ReturnFromResetZone() {
+    // A bot that falls out of the level alive leaves its wave as a death would: otherwise the wave
+    // waits for it for ever and the level cannot end.
+    bool leavesAlive = IsActive && !_isDead;
+    if (leavesAlive) {
+        ForgetDeadBotInPlayerAttack(*this);
+        LeaveRoad();
+    }
+    ResetBot();
+    if (leavesAlive && !TutorialTakesTheDeath())
+        ReportDeathToSpawner();
+}
+
+void BotInteractionController::LeaveRoad() {
+    // A bot counts once on its road: at its climb-over or at its death on the wall, whichever comes first.
+    if (!_isCountedOnRoad)
+        return;
+    _isCountedOnRoad = false;
+    if (LevelParts::Road* road = _climbingRoad.Get())
+        road->DecreaseEnemiesOnRoad();
 }
 
 void BotInteractionController::ClimbOver() {
-    if (LevelParts::Road* road = _climbingRoad.Get())
-        road->DecreaseEnemiesOnRoad();
+    LeaveRoad();
     _isClimbed = true;
     Vector3 euler = GetTransform().LocalEulerAngles();
     GetTransform().SetLocalEulerAngles({0, euler.y, euler.z});
@@ -166,7 +193,10 @@ Routine BotInteractionController::ResetTrigger(const char* name, float seconds) 
 
 Routine BotInteractionController::ResetClimbingOver(float delay) {
     co_await Wait(delay);
-    StopClimb();
+    // A bot killed during the jump keeps its capsule a trigger: made solid, it would stand in the
+    // air at the top of the wall as an invisible wall until it returns to the pool.
+    if (!_isDead)
+        StopClimb();
 }
 
 void BotInteractionController::StopClimb() {
@@ -208,8 +238,10 @@ void BotInteractionController::Death(bool isFloorDeath) {
         flash->Burst();
     if (!TutorialTakesTheDeath())
         ReportDeathToSpawner();
-    if (LevelParts::Road* road = _climbingRoad.Get())
-        road->DecreaseEnemiesOnRoad();
+    LeaveRoad();
+    // The bar fades out with the fall instead of floating full over the body until it is pooled.
+    if (::HealthSystem* health = _healthSystem.Get())
+        health->HideBar();
     Animator* animator = _animator.Get();
     if (animator) {
         animator->SetBool(Constants::Animations::CLIMB, false);
@@ -239,8 +271,7 @@ void BotInteractionController::SetSplash(const Vector3& dir, float force, bool i
     if (_isDead)
         return;
     ForgetDeadBotInPlayerAttack(*this);
-    if (LevelParts::Road* road = _climbingRoad.Get())
-        road->DecreaseEnemiesOnRoad();
+    LeaveRoad();
     _stateMode = StateMode::NonClimb;
     _isDead = true;
     if (HitFlash* flash = GetComponent<HitFlash>())

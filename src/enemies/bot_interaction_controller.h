@@ -65,6 +65,10 @@ private:
     void StopClimb();
     void ClimbOver();
     void OnClimbOverLanded();
+    /// Lowers the road's count of bots, once per placement.
+    void LeaveRoad();
+    /// The reset zone below the walls: back to the pool, counted as a death if the bot was alive.
+    void ReturnFromResetZone();
     void FetchRenderers();
     Routine ResetTrigger(const char* name, float seconds);
     Routine ResetClimbingOver(float delay);
@@ -92,6 +96,7 @@ private:
     Ref<Rigidbody> _rb;
     StateMode _stateMode = StateMode::ClimbCrawl;
     Ref<LevelParts::Road> _climbingRoad;
+    bool _isCountedOnRoad = false;
     Tween _climbOverTween;
     RoutineHandle _deathRoutine;
     float _currentClimbSpeed = 1;

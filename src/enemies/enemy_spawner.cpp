@@ -1,18 +1,21 @@
 #include "enemies/enemy_spawner.h"
 
 #include <limits>
+#include <optional>
 
 #include "bear/battery_spawner.h"
 #include "bear/bear_health_controller.h"
 #include "enemies/bot_interaction_controller.h"
 #include "enemies/road.h"
 #include "flow/constants.h"
+#include "flow/counters.h"
 #include "flow/game_manager.h"
 #include "flow/text_table.h"
 #include "items/item_spawner.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/resources.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/win_dialog.h"
 
 namespace Managers {
@@ -37,9 +40,8 @@ bool IsBearActive() {
            BotSystem::BearHealthController::INSTANCE->IsBearActive();
 }
 
-// Seam for the tutorial (TutorialManager), which is not built yet: a level plays as one without it.
 bool HasTutorial() {
-    return false;
+    return static_cast<bool>(TutorialManager::INSTANCE);
 }
 
 }  // namespace
@@ -131,9 +133,35 @@ int EnemySpawner::Column(const std::vector<std::string>& row, int column) {
     return TextTable::ParseInt(row[column]).value_or(0);
 }
 
+int EnemySpawner::NextBotStart(int start, int delay) {
+    return Counters::Add(start, delay);
+}
+
+int EnemySpawner::WaveLevel(int level) {
+    std::optional<int> below, above;
+    for (const auto& row : WAVES) {
+        int rowLevel = Column(row, _levelIndex);
+        if (rowLevel == level)
+            return level;
+        if (rowLevel < level && (!below || rowLevel > *below))
+            below = rowLevel;
+        if (rowLevel > level && (!above || rowLevel < *above))
+            above = rowLevel;
+    }
+    std::optional<int> substitute = below ? below : above;
+    if (!_waveFallbackLogged) {
+        _waveFallbackLogged = true;
+        // Without a wave anywhere the bear's finisher or the character's defeat still ends the level.
+        Log::Warn(std::string(LEVELS_DATA) + ": level " + std::to_string(level) + " has no wave; " +
+                  (substitute ? "playing the waves of level " + std::to_string(*substitute)
+                              : std::string("no level has one, so only the bear or a loss ends it")));
+    }
+    return substitute.value_or(level);
+}
+
 void EnemySpawner::SpawnWave() {
     int level = GameManager::INSTANCE ? GameManager::INSTANCE->Level_id() : 1;
-    StartRoutine(SpawnWaveRoutine(level));
+    StartRoutine(SpawnWaveRoutine(WaveLevel(level)));
 }
 
 Routine EnemySpawner::SpawnWaveRoutine(int level) {
@@ -160,6 +188,12 @@ Routine EnemySpawner::SpawnWaveRoutine(int level) {
     int accumulated = 0;
     const std::vector<std::string>& row = _wavesWithCurrentLevel[_countOfSpawnedWaves - 1];
     int bots = BotsInRow(row);
+    if (bots == 0) {
+        // No bot will ever report a death for this wave, so it is cleared as soon as it starts.
+        if (GetAliveEnemies() <= 0)
+            SpawnWave();
+        co_return;
+    }
     for (int k = 0; k < bots; ++k) {
         _countOfSpawnedEnemiesInWave += 1;
         int delay = Column(row, _botDelayIndex + 3 * k);
@@ -170,21 +204,19 @@ Routine EnemySpawner::SpawnWaveRoutine(int level) {
         if (!CheckEnemyExistById(kindId))
             kindId = GetRandomedEnemyId();
         StartRoutine(SpawnEnemy(roadId, kindId, accumulated));
-        accumulated += delay;
+        accumulated = NextBotStart(accumulated, delay);
     }
 }
 
 Routine EnemySpawner::SpawnEnemy(int roadId, int enemyId, int delay) {
     co_await Wait(static_cast<float>(delay));
     LevelParts::Road* road = GetRoadById(roadId);
-    if (!road)
-        co_return;
-    Transform* spawnPoint = road->GetSpawnPoint();
-    BotSystem::BotInteractionController* bot = GetFreeBotById(enemyId);
-    if (!bot || !spawnPoint) {
-        Log::Warn("EnemySpawner: road " + std::to_string(roadId) +
-                  (spawnPoint ? " has a bot kind without a template" : " has no _spawnPoint") +
-                  "; no bot placed");
+    Transform* spawnPoint = road ? road->GetSpawnPoint() : nullptr;
+    BotSystem::BotInteractionController* bot = spawnPoint ? GetFreeBotById(enemyId) : nullptr;
+    if (!bot) {
+        SkipUnplacedBot(!road         ? "there is no road " + std::to_string(roadId)
+                        : !spawnPoint ? "road " + std::to_string(roadId) + " has no _spawnPoint"
+                                      : "no bot template has kind " + std::to_string(enemyId));
         co_return;
     }
     road->IncreaseEnemiesOnRoad();
@@ -196,6 +228,17 @@ Routine EnemySpawner::SpawnEnemy(int roadId, int enemyId, int delay) {
     // Owned by the spawner: stopping the spawner stops it, returning the bot to the pool does not.
     StartRoutine(bot->SpeedDecreaserWithDelay());
     PlaceBot(*bot, *spawnPoint, *road);
+}
+
+void EnemySpawner::SkipUnplacedBot(const std::string& why) {
+    if (!_reportedUnplacedBot) {
+        _reportedUnplacedBot = true;
+        Log::Warn("EnemySpawner on \"" + GetGameObject().Name() + "\": " + why +
+                  "; the bot is not placed and counts as beaten");
+    }
+    // Counted as placed and dead at once, so that its wave can still be cleared.
+    _currentWaveEnemiesCount -= 1;
+    DecreaseCountOfEnemies();
 }
 
 void EnemySpawner::PlaceBot(BotSystem::BotInteractionController& bot, const Transform& spawnPoint,
@@ -226,10 +269,13 @@ void EnemySpawner::ChangeWalls(bool isVisible) {
 
 void EnemySpawner::DecreaseCountOfEnemies() {
     _countOfSpawnedEnemiesInWave -= 1;
+    // Once the bear is up its finisher ends the level: a death neither brings a wave nor wins.
+    if (IsBearActive())
+        return;
     if (_currentWaveEnemiesCount <= 0 && GetAliveEnemies() <= 0)
         SpawnWave();
     if (static_cast<size_t>(_countOfSpawnedWaves) < _wavesWithCurrentLevel.size() ||
-        _countOfSpawnedEnemiesInWave > 0 || IsBearActive())
+        _countOfSpawnedEnemiesInWave > 0)
         return;
     WinLevel();
 }
@@ -359,19 +405,32 @@ void EnemySpawner::InitTutorialBot() {
 }
 
 Routine EnemySpawner::SpawnTutorialBot() {
-    // Seam: TutorialManager.ActivateAimLine, then after the wait ActivateHand, IsAimLineAllowed and
-    // UpdateTipsPanelsByStep, and IsPushAllowed once the bot is out; the tutorial is not built yet.
+    if (TutorialManager::INSTANCE)
+        TutorialManager::INSTANCE->ActivateAimLine();
     co_await Wait(_tutorialBotDelay);
     LevelParts::Road* road = GetRoadById(_tutorialRoadIndex);
+    if (!road) {
+        Log::Warn("EnemySpawner on \"" + GetGameObject().Name() + "\": no road has the tutorial's id " +
+                  std::to_string(_tutorialRoadIndex) +
+                  " (_tutorialRoadIndex); the tutorial bot is not placed");
+        co_return;
+    }
+    if (TutorialManager* tutorial = TutorialManager::INSTANCE.Get()) {
+        tutorial->ActivateHand();
+        tutorial->IsAimLineAllowed = true;
+        tutorial->UpdateTipsPanelsByStep();
+    }
     BotSystem::BotInteractionController* bot = _tutorialBot.Get();
     Transform* spawnPoint = _tutorialSpawnPoint.Get();
-    if (!road || !bot || !spawnPoint)
+    if (!bot || !spawnPoint)
         co_return;
     road->IncreaseEnemiesOnRoad();
     ShowSideOf(*road);
     bot->ResetBot();
     bot->IsActive = true;
     bot->GetGameObject().SetActive(true);
+    if (TutorialManager::INSTANCE)
+        TutorialManager::INSTANCE->IsPushAllowed = true;
     PlaceBot(*bot, *spawnPoint, *road);
 }
 

@@ -36,6 +36,13 @@ public:
     static int BotsInRow(const std::vector<std::string>& row);
     /// The integer in a column of a row (rows in the table were checked when read).
     static int Column(const std::vector<std::string>& row, int column);
+    /// When the next bot of a wave starts, from this bot's start and its pause; stops at the ends
+    /// of int rather than wrapping round.
+    static int NextBotStart(int start, int delay);
+    /// The level whose waves are played for `level`: itself when the table has rows for it, else
+    /// the nearest level below with rows, else the lowest level with rows (logged once per spawner);
+    /// `level` when no level has any.
+    int WaveLevel(int level);
 
     /// Requests the next wave of the current level.
     void SpawnWave();
@@ -74,12 +81,17 @@ private:
     void InitPool();
     Routine SpawnWaveRoutine(int level);
     void WinLevel();
+    /// A bot of the wave that could not be placed counts as one that died at once, so that the
+    /// wave can still end.
     bool CheckRoadExistById(int id) const;
     bool CheckEnemyExistById(int id) const;
     int GetRandomedRoadId() const;
     int GetRandomedEnemyId() const;
     BotSystem::BotInteractionController* GetFreeBotById(int id);
     LevelParts::Road* GetRoadById(int id) const;
+    /// A wave's bot that cannot be placed (no road, spawn point or template): logged once, and
+    /// counted as placed and beaten.
+    void SkipUnplacedBot(const std::string& why);
     /// Fogs every road of another side than `road`'s and clears those of its side.
     void ShowSideOf(const LevelParts::Road& road);
     /// Puts a bot reset from the pool at the foot of a road, facing the wall, and starts its climb.
@@ -98,6 +110,8 @@ private:
     int _countOfSpawnedWaves = 0;
     int _countOfSpawnedEnemiesInWave = 0;
     std::vector<std::vector<std::string>> _wavesWithCurrentLevel;
+    bool _reportedUnplacedBot = false;
+    bool _waveFallbackLogged = false;
 };
 
 }  // namespace Managers

@@ -31,6 +31,10 @@ struct Constants {
         static constexpr int DYNAMIC_OBJECT = 10;
         static constexpr int STATIC_OBJECT = 7;
         static constexpr int PLAYER = 6;
+        /// Colliders that hold the character on the platform and meet nothing else.
+        static constexpr int PLAYER_FENCE = 9;
+        /// The woken bear: it meets everything but the character, which it neither shoves nor blocks.
+        static constexpr int BEAR = 11;
         static constexpr int BOT = 13;
         static constexpr int RESET_ZONE = 15;
     };

@@ -11,6 +11,11 @@ public:
 
     void Awake() override;
 
+    /// Whether the game runs for a tester (`--dev`): only then does the settings fan offer the button.
+    static bool IsShown() { return SHOWN; }
+    static void SetShown(bool shown) { SHOWN = shown; }
+
 private:
+    static inline bool SHOWN = false;
     Ref<Button> _finishBtn;
 };

@@ -5,6 +5,7 @@
 #include "flow/analytics_manager.h"
 #include "flow/game_manager.h"
 #include "items/item_spawner.h"
+#include "tutorial/tutorial_manager.h"
 
 Ref<StartDialog> StartDialog::INSTANCE;
 
@@ -29,7 +30,7 @@ void StartDialog::Awake() {
 }
 
 void StartDialog::Start() {
-    if (_levelText)
+    if (_levelText && GameManager::INSTANCE)
         _levelText->SetText(_levelBaseName + std::to_string(GameManager::INSTANCE->Level_counter()));
     _isGameStarted = false;
     if (_startDialogMenu)
@@ -66,11 +67,18 @@ Routine StartDialog::DelayStart() {
     _isGameStarted = true;
     if (_startDialogMenu)
         _startDialogMenu->SetActive(false);
-    GameManager::INSTANCE->StartGame();
+    if (GameManager::INSTANCE)
+        GameManager::INSTANCE->StartGame();
     StartSpawners();
 }
 
 void StartDialog::StartSpawners() {
+    // On the tutorial level only the tutorial item comes out; the tutorial starts the rest when it ends.
+    if (Managers::TutorialManager::INSTANCE) {
+        if (Managers::ItemSpawner::INSTANCE)
+            Managers::ItemSpawner::INSTANCE->SpawnTutorialItem();
+        return;
+    }
     // Each spawner is optional: a level without one plays without it.
     if (Managers::ItemSpawner::INSTANCE)
         Managers::ItemSpawner::INSTANCE->StartSpawnItems();

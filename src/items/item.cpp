@@ -10,6 +10,7 @@
 #include "items/line_caster.h"
 #include "platform/audio.h"
 #include "platform/vibration.h"
+#include "tutorial/tutorial_item.h"
 
 namespace Items {
 
@@ -39,6 +40,7 @@ void Item::Awake() {
 }
 
 void Item::InitComponents() {
+    _tutorialItem = GetComponent<TutorialItem>();
     _explodeItem = GetComponent<ExplodeItem>();
     if (MeshRenderer* renderer = GetGameObject().GetComponentInChildren<MeshRenderer>(true)) {
         _meshRenderer = renderer;
@@ -102,15 +104,35 @@ void Item::ActivateChilds() {
 void Item::OnTriggerEnter(Collider& other) {
     int layer = other.GetGameObject().Layer();
     if (layer == Constants::Layers::RESET_ZONE) {
-        // Without a tutorial marker (none exists yet) an item in the reset zone goes back to the pool.
-        if (!HasTutorialItem()) {
+        if (!HasTutorialItem() || _tutorialItem->IsHittedBot) {
             IsActive = false;
             GetGameObject().SetActive(false);
             return;
         }
+        ReturnToSpawn();
     }
     TurnOnChildObjects(other);
     CheckBotDeath(other);
+}
+
+void Item::ReturnToSpawn() {
+    // The kick's aim line would otherwise stay drawn from the crate at its spawn point.
+    for (const Ref<LineCaster>& caster : _lineCasters) {
+        if (caster) {
+            caster->EndDraw();
+            caster->ResetLineDraw();
+            caster->IsNeedReset = true;
+        }
+    }
+    GetTransform().SetPosition(_spawnPosition);
+    GetTransform().SetLocalEulerAngles(_startRotation);
+    ItemPhysics* physics = _itemPhysics.Get();
+    if (physics)
+        physics->ResetAllVelocity();
+    if (ItemWithChilds* childs = _itemWithChilds.Get())
+        childs->ResetChilds();
+    if (physics)
+        physics->ResetData();
 }
 
 void Item::TurnOnChildObjects(Collider& other) {
@@ -142,7 +164,8 @@ void Item::CheckBotDeath(Collider& other) {
     Vibration::Pulse(0.3f, 0.08f);
     CameraShake::Shake(0.12f, 0.25f);
     bot->Death(bot->IsClimbed());
-    // The tutorial item would note its hit here (TutorialItem.IsHittedBot); there is no tutorial yet.
+    if (TutorialItem* marker = _tutorialItem.Get())
+        marker->IsHittedBot = true;
     _currentAllowedHits -= 1;
     if (_currentAllowedHits <= 0)
         Break();

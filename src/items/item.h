@@ -11,6 +11,8 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 
+class TutorialItem;
+
 namespace Items {
 
 class ExplodeItem;
@@ -50,12 +52,14 @@ private:
     /// The item's hits are used up: it loses its colliders and, if breakable, shatters.
     void Break();
     Routine DelayUnActivate();
-    // The tutorial marker does not exist yet, so every item counts as having none.
-    bool HasTutorialItem() const { return false; }
+    bool HasTutorialItem() const { return static_cast<bool>(_tutorialItem); }
+    /// The tutorial item that has not yet knocked a bot off goes back to its spawn point.
+    void ReturnToSpawn();
     bool HasExplodeItem() const { return static_cast<bool>(_explodeItem); }
     bool HasItemWithChilds() const { return static_cast<bool>(_itemWithChilds); }
 
     int _id = 0;
+    Ref<TutorialItem> _tutorialItem;
     std::shared_ptr<Material> _grabMaterial;
     int _countOfHits = 1;
     Vector3 _startRotation{0, 0, 0};

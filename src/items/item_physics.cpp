@@ -127,8 +127,32 @@ void ItemPhysics::Grab(Transform& newParent) {
         Destroy(rb);
     }
     _rb = nullptr;
+    SetHeldCollidersSolid(false);
     if (Item* item = _item.Get())
         item->ChangeMaterial(true);
+}
+
+void ItemPhysics::SetHeldCollidersSolid(bool solid) {
+    // A held item rides on the character's body; solid, it would let a bot walking into it push the
+    // character through a fence (a moved body pushes without limit), and wedge the character
+    // against an item lying in its way. As triggers its colliders still meet the bots on the wall.
+    if (!solid) {
+        _heldSolidColliders.clear();
+        std::vector<Collider*> colliders;
+        GetGameObject().GetComponents<Collider>(colliders);
+        for (Collider* collider : colliders) {
+            if (collider->IsTrigger())
+                continue;
+            collider->SetIsTrigger(true);
+            _heldSolidColliders.emplace_back(collider);
+        }
+        return;
+    }
+    for (const Ref<Collider>& ref : _heldSolidColliders) {
+        if (Collider* collider = ref.Get())
+            collider->SetIsTrigger(false);
+    }
+    _heldSolidColliders.clear();
 }
 
 void ItemPhysics::ResetGrab() {
@@ -141,6 +165,7 @@ void ItemPhysics::ResetGrab() {
     if (Rigidbody* rb = _rb.Get())
         rb->SetMass(_defaultMass);
     GetTransform().SetParent(_defaultParent.Get(), true);
+    SetHeldCollidersSolid(true);
     _isGrabbed = false;
     if (Item* item = _item.Get())
         item->ChangeMaterial(false);

@@ -39,6 +39,7 @@ public:
     /// Carried by the character (a child of it, without a body of its own).
     bool IsGrabbed() const { return _isGrabbed; }
     bool IsMovable() const { return _isMovableObject; }
+    void SetMovable(bool movable) { _isMovableObject = movable; }
     void Grab(Transform& newParent);
     void ResetGrab();
     /// Aims every line caster of a held item; an upward component of the aim is dropped.
@@ -49,6 +50,7 @@ public:
     const Vector3& SlideDirection() const { return _dir; }
 
 private:
+    void SetHeldCollidersSolid(bool solid);
     bool CheckFall() const;
     void SetGravity();
     void SetHitMove();
@@ -67,6 +69,8 @@ private:
     Ref<FixedJoint> _fixedJoint;
     Ref<Item> _item;
     Ref<Transform> _defaultParent;
+    /// The item's own solid colliders, made triggers while it is held and solid again when let go.
+    std::vector<Ref<Collider>> _heldSolidColliders;
     Vector3 _velocityDecreaser{0, 0, 0};
     Vector3 _dir{0, 0, 0};
     float _pushMass = 1;

@@ -13,8 +13,10 @@ void ItemWithChilds::Reflect(Reflector<ItemWithChilds>& r) {
 
 void ItemWithChilds::Awake() {
     _childsPositions.clear();
+    _childsRotations.clear();
     _childsColliders.clear();
     _childsPositions.reserve(_childsRbs.size());
+    _childsRotations.reserve(_childsRbs.size());
     _childsColliders.reserve(_childsRbs.size());
 }
 
@@ -22,6 +24,7 @@ void ItemWithChilds::Start() {
     // A reset before this frame may have filled the colliders already; the positions are taken now
     // in either case, so both lists are rebuilt in part order.
     _childsPositions.clear();
+    _childsRotations.clear();
     _childsColliders.clear();
     for (const Ref<Rigidbody>& ref : _childsRbs) {
         Rigidbody* body = ref.Get();
@@ -29,10 +32,12 @@ void ItemWithChilds::Start() {
             Log::Warn("ItemWithChilds on '" + GetGameObject().Name() +
                       "': a part body in _childsRbs is missing");
             _childsPositions.push_back(Math::ZERO);
+            _childsRotations.push_back(Math::IDENTITY);
             _childsColliders.push_back(Ref<Collider>());
             continue;
         }
         _childsPositions.push_back(body->GetTransform().LocalPosition());
+        _childsRotations.push_back(body->GetTransform().LocalRotation());
         Collider* collider = body->GetGameObject().GetComponent<Collider>();
         _childsColliders.push_back(Ref<Collider>(collider));
         body->SetIsKinematic(true);
@@ -49,6 +54,9 @@ void ItemWithChilds::ResetChilds() {
             if (!body)
                 continue;
             body->GetTransform().SetLocalPosition(_childsPositions[i]);
+            if (i < _childsRotations.size())
+                body->GetTransform().SetLocalRotation(_childsRotations[i]);
+            body->SetAngularVelocity(Math::ZERO);
             body->GetGameObject().SetActive(true);
             body->SetVelocity(Math::ZERO);
         }

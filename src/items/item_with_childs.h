@@ -32,6 +32,8 @@ private:
 
     std::vector<Ref<Rigidbody>> _childsRbs;
     std::vector<Vector3> _childsPositions;
+    /// The parts' local rotations, recorded with the positions: a fall tumbles the parts.
+    std::vector<Quaternion> _childsRotations;
     std::vector<Ref<Collider>> _childsColliders;
     bool _isChildsActivated = false;
 };

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <type_traits>
-#include <vector>
 
 /// Index and generation of an object's handle slot; index 0 is the null handle.
 struct ObjectId {
@@ -30,22 +29,6 @@ private:
     ObjectId _id;
 };
 
-namespace detail {
-struct HandleSlot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
-/// The handle table. Slot 0 stays empty so that a default ObjectId never resolves.
-extern std::vector<HandleSlot> g_handleSlots;
-
-inline Object* Resolve(ObjectId id) {
-    if (id.index == 0 || id.index >= g_handleSlots.size())
-        return nullptr;
-    const HandleSlot& slot = g_handleSlots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
-}
-}  // namespace detail
-
 /// Untyped part of a reference; used by the engine's reflection to read and remap references.
 class RefBase {
 public:
@@ -53,7 +36,8 @@ public:
     explicit RefBase(ObjectId id) : _id(id) {}
     ObjectId Id() const { return _id; }
     void SetId(ObjectId id) { _id = id; }
-    Object* GetObject() const { return detail::Resolve(_id); }
+    /// The object, or nullptr when unset or destroyed.
+    Object* GetObject() const;
     void Reset() { _id = {}; }
 
 protected:

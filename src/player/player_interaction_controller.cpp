@@ -1,10 +1,14 @@
 #include "player/player_interaction_controller.h"
 
+#include <algorithm>
+#include <string>
+
 #include "bear/battery_receiver.h"
 #include "bear/inventory.h"
 #include "combat/health_system.h"
 #include "combat/player_attack.h"
 #include "flow/constants.h"
+#include "flow/game_manager.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "ui/lose_dialog.h"
@@ -31,6 +35,55 @@ void PlayerInteractionController::Awake() {
     }
     health->getDamageAction = [this] { OnGetDamage(); };
     health->deathAction = [this] { OnDeath(); };
+}
+
+namespace {
+// Far enough to reach every fence of a level from anywhere on it.
+constexpr float PLAY_AREA_SEARCH_RADIUS = 1000;
+}  // namespace
+
+void PlayerInteractionController::FixedUpdate() {
+    if (_isDead || !GameManager::INSTANCE || !GameManager::INSTANCE->IsGameRunning())
+        return;
+    // Looked for when the run starts, once the level and everything in it are placed.
+    if (!_isPlayAreaSearched)
+        FindPlayArea();
+    Vector3 position = GetTransform().Position();
+    if (!_hasPlayArea || !IsOutsidePlayArea(position))
+        return;
+    // The fences hold the character; one that still ends up outside them cannot play on, and a run
+    // that waited for it would never end.
+    Log::Warn("PlayerInteractionController on \"" + GetGameObject().Name() +
+              "\": the character left the play area at (" + std::to_string(position.x) + ", " +
+              std::to_string(position.y) + ", " + std::to_string(position.z) + "); the run is lost");
+    OnDeath();
+}
+
+void PlayerInteractionController::FindPlayArea() {
+    _isPlayAreaSearched = true;
+    _hasPlayArea = false;
+    Physics::OverlapSphere(GetTransform().Position(), PLAY_AREA_SEARCH_RADIUS, _fences,
+                           LayerMask::Layer(Constants::Layers::PLAYER_FENCE));
+    for (Collider* fence : _fences) {
+        Vector3 low, high;
+        fence->WorldBounds(low, high);
+        if (!_hasPlayArea) {
+            _playAreaMin = low;
+            _playAreaMax = high;
+            _hasPlayArea = true;
+            continue;
+        }
+        _playAreaMin = {std::min(_playAreaMin.x, low.x), std::min(_playAreaMin.y, low.y),
+                        std::min(_playAreaMin.z, low.z)};
+        _playAreaMax = {std::max(_playAreaMax.x, high.x), std::max(_playAreaMax.y, high.y),
+                        std::max(_playAreaMax.z, high.z)};
+    }
+    _fences.clear();
+}
+
+bool PlayerInteractionController::IsOutsidePlayArea(const Vector3& p) const {
+    return p.x < _playAreaMin.x || p.x > _playAreaMax.x || p.z < _playAreaMin.z || p.z > _playAreaMax.z ||
+           p.y < _playAreaMin.y;
 }
 
 ::HealthSystem* PlayerInteractionController::HealthSystem() const {
@@ -61,7 +114,8 @@ void PlayerInteractionController::OnDeath() {
 }
 
 void PlayerInteractionController::OnTriggerStay(Collider& other) {
-    if (!_isCanInteract)
+    // A dead character hands nothing over, even where it fell in the bear's volume.
+    if (!_isCanInteract || _isDead)
         return;
     auto* bear = other.GetGameObject().GetComponent<BotSystem::IBatteryReceiver>();
     Inventory* inventory = _inventory.Get();

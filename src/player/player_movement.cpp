@@ -1,5 +1,6 @@
 #include "player/player_movement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "enemies/bot_interaction_controller.h"
@@ -11,6 +12,7 @@
 #include "items/line_caster.h"
 #include "player/animator_controller.h"
 #include "player/player_interaction_controller.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
 #include "platform/audio.h"
@@ -132,8 +134,13 @@ void PlayerMovement::Move() {
     Vector3 d = _direction;
     if (_isGrabbing)
         d = LockToOneAxis(d);
-    if (Rigidbody* rb = _rb.Get())
-        rb->SetVelocity(d / divisor);
+    if (Rigidbody* rb = _rb.Get()) {
+        // The stick gives no vertical speed, but a fall keeps its own: a character that has left
+        // the floor (through an opening in the fences) drops instead of walking on the air.
+        Vector3 velocity = d / divisor;
+        velocity.y = std::min(rb->Velocity().y, 0.0f);
+        rb->SetVelocity(velocity);
+    }
     RotateByState(turned, d);
 }
 
@@ -154,7 +161,7 @@ void PlayerMovement::RotateByState(const Vector3& turned, const Vector3& d) {
         return;
     }
     if (!Math::IsZero(d)) {
-        if (AliveEnemies() >= 1) {
+        if (AliveEnemies() >= 1 || IsTutorialPastGrab()) {
             _rotateMode = Constants::RotateMode::WithObject;
             RotateInDirectionWithObject();
         } else {
@@ -164,7 +171,29 @@ void PlayerMovement::RotateByState(const Vector3& turned, const Vector3& d) {
         return;
     }
     // The stick is let go while an item is held: the kick, unless a tutorial step holds it back.
+    if (!IsKickAllowedByTutorial())
+        return;
     InitPush();
+    // The tutorial moves on to the battery step once the kick has really started; a kick put off
+    // (a turn still running) leaves the step as it is, so the hints stay right for the next try.
+    if (Managers::TutorialManager* tutorial = RunningTutorial(); tutorial && _isPushBoxAnim) {
+        tutorial->SetTutorialStep(4);
+        tutorial->UpdateTipsPanelsByStep();
+    }
+}
+
+Managers::TutorialManager* PlayerMovement::RunningTutorial() {
+    Managers::TutorialManager* tutorial = Managers::TutorialManager::INSTANCE.Get();
+    return tutorial && !tutorial->IsTutorialFinished() ? tutorial : nullptr;
+}
+
+bool PlayerMovement::IsTutorialPastGrab() {
+    return Managers::TutorialManager::INSTANCE && Managers::TutorialManager::INSTANCE->GetStep() >= 2;
+}
+
+bool PlayerMovement::IsKickAllowedByTutorial() {
+    const Managers::TutorialManager* tutorial = RunningTutorial();
+    return !tutorial || tutorial->GetStep() < 2 || (tutorial->IsInPushZone() && tutorial->IsPushAllowed);
 }
 
 void PlayerMovement::BeginTurn(const Quaternion& localTarget, const Vector3& targetEuler) {
@@ -247,10 +276,25 @@ void PlayerMovement::CheckItemCollision(const Collision& collision) {
         return;
     }
     item->Grab(self);
+    // The aim turn compares its target with the last one; the heading taken now is the last one, so
+    // a hold that aims where an earlier hold had turned still turns the character toward its aim
+    // (else the kick would drive the item back through the character).
+    _targetRotateEuler = self.LocalEulerAngles();
+    Managers::TutorialManager* tutorial = RunningTutorial();
+    if (tutorial && tutorial->GetStep() == 1) {
+        // The first grab of the tutorial brings its bot onto the wall.
+        tutorial->SetHandPoint(&item->GetTransform());
+        if (Managers::EnemySpawner::INSTANCE)
+            StartRoutine(Managers::EnemySpawner::INSTANCE->SpawnTutorialBot());
+    }
     _isFirstRotateInited = true;
     SetAccessoriesActive(false);
     Vector3 n = Math::Normalized(toContact);
     _objectMoveSide = std::fabs(n.x) > std::fabs(n.z) ? Constants::MoveSide::X : Constants::MoveSide::Z;
+    if (tutorial) {
+        tutorial->SetTutorialStep(2);
+        tutorial->DiactivateBoxHand();
+    }
 }
 
 void PlayerMovement::CheckItemLeaving() {
@@ -289,16 +333,20 @@ void PlayerMovement::MoveObject() {
     Vector3 d = LockToOneAxis(_direction);
     float pushSpeed = 0;
     if (!Math::IsZero(d)) {
-        // With bots alive the aim points straight at the wall of the first live bot's road: the
-        // perpendicular from the item onto the road's wall plane (its local x and z axes). With
-        // none alive it follows the stick.
-        if (AliveEnemies() > 0) {
-            if (LevelParts::Road* road = Managers::EnemySpawner::INSTANCE->GetFirstActiveRoad()) {
+        // With bots alive (or the tutorial past its grab) the aim points straight at the wall of
+        // the first live bot's road, or the tutorial's road: the perpendicular onto the road's wall
+        // plane (its local x and z axes). Otherwise it follows the stick. The perpendicular is
+        // taken from the character, which the fences keep on the platform's side of every wall:
+        // from an item held out past the wall's plane it would point back across the platform,
+        // and the kick would drive the item through the character and carry it off the edge.
+        if (AliveEnemies() > 0 || IsTutorialPastGrab()) {
+            Managers::EnemySpawner* spawner = Managers::EnemySpawner::INSTANCE.Get();
+            if (LevelParts::Road* road = spawner ? spawner->GetFirstActiveRoad() : nullptr) {
                 Transform& frame = road->GetTransform();
-                Vector3 itemPosition = item->GetTransform().Position();
-                Vector3 p = frame.InverseTransformPoint(itemPosition);
+                Vector3 from = GetTransform().Position();
+                Vector3 p = frame.InverseTransformPoint(from);
                 p.y = 0;
-                d = frame.TransformPoint(p) - itemPosition;
+                d = frame.TransformPoint(p) - from;
             }
         }
         item->DrawLine(d);

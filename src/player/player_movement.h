@@ -20,6 +20,10 @@ class BotInteractionController;
 
 class PlayerInteractionController;
 
+namespace Managers {
+class TutorialManager;
+}
+
 namespace Player {
 
 class AnimatorController;
@@ -80,12 +84,15 @@ private:
     /// The local rotation that gives the character the world rotation `world` under its parent.
     Quaternion LocalTarget(const Quaternion& world) const;
 
-    // Collaborators that later parts of the game bring (bots, the tutorial, the character's death).
-    // Until they exist these answer as a level without them.
     /// Living bots on the level (none without an enemy spawner).
     int AliveEnemies() const;
-    /// Whether a tutorial runs on this level; there is no tutorial manager yet.
-    bool HasTutorial() const { return false; }
+    /// The level's tutorial while it still runs, or nullptr (no tutorial, or it is over).
+    static Managers::TutorialManager* RunningTutorial();
+    /// A tutorial step past the grab counts like live bots for aiming at a road.
+    static bool IsTutorialPastGrab();
+    /// Whether a release may kick now: the tutorial holds the kick back until the character stands
+    /// in its push zone and the tutorial bot is out.
+    static bool IsKickAllowedByTutorial();
     /// Whether the character has died (no kick once it has).
     bool IsCharacterDead() const;
 

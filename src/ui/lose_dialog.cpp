@@ -47,6 +47,8 @@ void LoseDialog::Start() {
 }
 
 void LoseDialog::ShowLose() {
+    if (!GameManager::INSTANCE)
+        return;  // without a game manager there is no run to lose
     GameManager& game = *GameManager::INSTANCE;
     EndOfRun::ReportFinish(false);
     _isGameLosted = true;
@@ -54,7 +56,7 @@ void LoseDialog::ShowLose() {
     Audio::Play(SoundEffect::Lose);
     EndGameAction.Invoke();
     DisableTutorial.Invoke();
-    if (DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
+    if (!DialogDataHandler::INSTANCE || DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
         Show(_declineBtn, true);
         Show(_continueBtn, true);
         Show(_watchAdbtn, false);
@@ -86,7 +88,7 @@ Tween LoseDialog::PopInRaised(const Ref<Button>& button) {
 }
 
 Routine LoseDialog::ShowDecline() {
-    co_await Wait(DialogDataHandler::INSTANCE->DelayTimeToShowDecline());
+    co_await Wait(DialogDataHandler::INSTANCE ? DialogDataHandler::INSTANCE->DelayTimeToShowDecline() : 0);
     EndOfRun::SlideDeclineOut(_declineBtn, _watchAdbtn, _distanceBtwDeclineBtn, _animTime);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/settings_dialog.h"
 
+#include "flow/developer_manager.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/vibration.h"
@@ -15,6 +16,7 @@ void SettingsDialog::Reflect(Reflector<SettingsDialog>& r) {
     r.Field("_soundBtn", &SettingsDialog::_soundBtn);
     r.Field("_restartBtn", &SettingsDialog::_restartBtn);
     r.Field("_quitBtn", &SettingsDialog::_quitBtn);
+    r.Field("_developerBtn", &SettingsDialog::_developerBtn);
     r.Field("_vibroOn", &SettingsDialog::_vibroOn);
     r.Field("_vibroOff", &SettingsDialog::_vibroOff);
     r.Field("_soundOn", &SettingsDialog::_soundOn);
@@ -56,11 +58,13 @@ void SettingsDialog::Start() {
 void SettingsDialog::InitButtonsList() {
     auto transformOf = [](const Ref<Button>& b) { return Ref<Transform>(b ? &b->GetTransform() : nullptr); };
     _allButtons = {transformOf(_vibroBtn), transformOf(_soundBtn), transformOf(_restartBtn),
-                   transformOf(_quitBtn)};
+                   transformOf(_quitBtn), transformOf(_developerBtn)};
     _activeButtons.clear();
-    const DialogDataHandler& config = *DialogDataHandler::INSTANCE;
-    const bool offered[] = {config.VibroToggle(), config.SoundToggle(), config.RestartToggle(),
-                            config.QuitToggle()};
+    // Without the dialog settings (a settings fan placed on its own) every button is offered.
+    const DialogDataHandler* config = DialogDataHandler::INSTANCE.Get();
+    const bool offered[] = {!config || config->VibroToggle(), !config || config->SoundToggle(),
+                            !config || config->RestartToggle(), !config || config->QuitToggle(),
+                            DeveloperManager::IsShown()};
     for (size_t i = 0; i < _allButtons.size(); ++i) {
         if (offered[i] && _allButtons[i])
             _activeButtons.push_back(_allButtons[i]);

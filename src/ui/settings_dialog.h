@@ -45,6 +45,8 @@ private:
     Ref<Button> _soundBtn;
     Ref<Button> _restartBtn;
     Ref<Button> _quitBtn;
+    /// The developer's wake-the-bear button; in the fan only when the game runs with `--dev`.
+    Ref<Button> _developerBtn;
     std::shared_ptr<Sprite> _vibroOn;
     std::shared_ptr<Sprite> _vibroOff;
     std::shared_ptr<Sprite> _soundOn;

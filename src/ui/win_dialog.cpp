@@ -44,8 +44,8 @@ void WinDialog::Start() {
 }
 
 void WinDialog::ShowWin(int earnedMoney) {
-    if (_isGameFinished)
-        return;
+    if (_isGameFinished || !GameManager::INSTANCE)
+        return;  // without a game manager there is no run to finish
     GameManager& game = *GameManager::INSTANCE;
     EndOfRun::ReportFinish(true);
     game.EndGame();
@@ -56,7 +56,7 @@ void WinDialog::ShowWin(int earnedMoney) {
     CreditReward(earnedMoney);
     EndGameAction.Invoke();
     Show(_declineBtn, false);
-    if (DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
+    if (!DialogDataHandler::INSTANCE || DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
         Show(_continueBtn, true);
         Show(_watchAd, false);
     } else {
@@ -84,7 +84,7 @@ void WinDialog::CreditReward(int earnedMoney) {
 }
 
 Routine WinDialog::ShowDecline() {
-    co_await Wait(DialogDataHandler::INSTANCE->DelayTimeToShowDecline());
+    co_await Wait(DialogDataHandler::INSTANCE ? DialogDataHandler::INSTANCE->DelayTimeToShowDecline() : 0);
     EndOfRun::SlideDeclineOut(_declineBtn, _watchAd, _distanceBtwDeclineBtn, _animTime);
 }
 

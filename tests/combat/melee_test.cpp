@@ -6,7 +6,6 @@
 #include "../enemies/enemies_fixture.h"
 #include "combat/bear_attack.h"
 #include "combat/player_attack.h"
-#include "engine/core/asset_registry.h"
 #include "items/item.h"
 #include "items/item_physics.h"
 #include "platform/joystick.h"
@@ -17,12 +16,6 @@ namespace {
 
 class MeleeTest : public EnemiesTest {
 protected:
-    GameObject* Copy(const char* name) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate(name, error);
-        EXPECT_NE(source, nullptr) << error;
-        return source ? Instantiate(*source) : nullptr;
-    }
     /// The shipped character standing at `position` (its feet half a unit below).
     GameObject* Hero(const Vector3& position) {
         GameObject* hero = Copy("Player");
@@ -161,6 +154,11 @@ TEST_F(MeleeTest, AKillFreesItsPlaceAndTheNextBotWaitsForTheNextStrike) {
     Vector3 a = first->GetTransform().Position();
     Vector3 b = second->GetTransform().Position();
     GameObject* hero = Hero((a + b) * 0.5f + Vector3(0, 0.5f, -1.2f));
+    // Each falls to one strike, whatever the shipped bots' hit points.
+    for (Bot* bot : {first, second}) {
+        bot->HealthSystem()->maxHp = FieldOf<float>(HeroAttack(), "_damage");
+        bot->HealthSystem()->ResetHealthSystem();
+    }
     RunFrames(3);
     FaceAway(hero->GetTransform(), (a + b) * 0.5f, 0);
     HeroAttack().AttackWithParameters();
@@ -183,6 +181,9 @@ TEST_F(MeleeTest, ABotThatLeftTheVolumeAliveKeepsTakingTheStrikes) {
     LoadWalls();
     Bot* heavy = ClimbedBot(2, 1);
     ASSERT_NE(heavy, nullptr);
+    // Two of the character's blows and the paw's half blow: the second blow of the character ends it.
+    heavy->HealthSystem()->maxHp = 2;
+    heavy->HealthSystem()->ResetHealthSystem();
     Vector3 at = heavy->GetTransform().Position();
     GameObject* hero = Hero(at + Vector3(0, 0.5f, -1.5f));
     BearAttack& paw = BearPaw(at + Vector3(0, 0.5f, -1.5f));

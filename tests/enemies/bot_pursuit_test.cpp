@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "enemies/bot_attack.h"
 #include "enemies_fixture.h"
 #include "engine/core/asset_registry.h"
 #include "flow/constants.h"
@@ -19,10 +20,7 @@ class PursuitTest : public EnemiesTest {
 protected:
     /// The shipped character, standing on the platform; its hit points, which the bots damage.
     HealthSystem* MakeCharacter(const Vector3& position) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate("Player", error);
-        EXPECT_NE(source, nullptr) << error;
-        GameObject* hero = Instantiate(*source);
+        GameObject* hero = Copy("Player");
         hero->GetTransform().SetPosition(position);
         return hero->GetComponent<PlayerInteractionController>()->HealthSystem();
     }
@@ -72,7 +70,10 @@ TEST_F(PursuitTest, ABotOverTheWallWalksToTheCharacterStopsCloseAndHitsIt) {
     ASSERT_TRUE(RunUntil([&] { return animator->GetFloat("Move") == 0; }, 5))
         << "stands close to the character";
     ASSERT_TRUE(RunUntil([&] { return hero->currentHp < full; }, 6)) << "the strike of its attack";
-    EXPECT_FLOAT_EQ(hero->currentHp, full - 0.5f) << "the normal bot's blow";
+    BotSystem::BotAttack* blow = bot->GetComponentInChildren<BotSystem::BotAttack>(true);
+    ASSERT_NE(blow, nullptr);
+    float damage = *static_cast<float*>(blow->GetType().FindField("_damage")->access(blow));
+    EXPECT_FLOAT_EQ(hero->currentHp, full - damage) << "one blow of the normal bot, as configured";
 
     // When the run ends, every following bot stops on the next frame.
     GameManager::INSTANCE->EndGame();

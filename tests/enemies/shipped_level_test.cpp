@@ -1,11 +1,13 @@
-// The shipped game scene and first level with the shipped wave table: level 1's two waves climb
-// the level's walls, come over onto the platform, and the level is won once both are beaten.
+// The shipped game scene and first level with the shipped wave table: after the tutorial, level 1's
+// two waves climb the level's walls, come over onto the platform, and the level is won once both
+// are beaten.
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "enemies_fixture.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/win_dialog.h"
 
 namespace {
@@ -24,8 +26,14 @@ TEST_F(ShippedLevelTest, LevelOnesWavesClimbTheWallsAndTheLastDeathWins) {
     ASSERT_NE(RoadById(1), nullptr);
     ASSERT_NE(RoadById(2), nullptr);
     GameManager::INSTANCE->StartGame();
-    if (spawner().CountOfSpawnedWaves() == 0 && spawner().CurrentWaveEnemiesCount() == 0)
-        spawner().SpawnWave();  // the start screen starts the first wave once it is wired to
+    // Level 1 opens with the tutorial; its end brings the first wave a second later.
+    Managers::TutorialManager* tutorial = Managers::TutorialManager::INSTANCE.Get();
+    ASSERT_NE(tutorial, nullptr) << "the first level is the tutorial level";
+    tutorial->SetTutorialStep(4);
+    tutorial->FinishTutorial();
+    RunSeconds(0.5);
+    EXPECT_EQ(spawner().CountOfSpawnedWaves(), 0) << "the waves wait out the second after the tutorial";
+    RunSeconds(0.55);
     // Wave 1 of level 1: after 2 s a bot on road 1, 2 s later one on road 2, 2 s later one on road 1.
     RunSeconds(2.1);
     ASSERT_EQ(ActiveBots().size(), 1u);

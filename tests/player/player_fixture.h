@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/core/asset_registry.h"
 #include "engine_fixture.h"
 #include "flow/game_manager.h"
 #include "items/item.h"
@@ -15,6 +14,7 @@
 #include "platform/rendering.h"
 #include "player/animator_controller.h"
 #include "player/player_movement.h"
+#include "tutorial/tutorial_manager.h"
 
 class PlayerFixture : public EngineFixture {
 protected:
@@ -31,16 +31,15 @@ protected:
         stick->SetTag(Player::PlayerMovement::JOYSTICK_TAG);
         stick->AddComponent<Joystick>();
         _level = Copy("Level1", nullptr);
+        // The shipped first level is the tutorial level; these tests play it as any other level.
+        if (Transform* tutorial = _level->GetTransform().Find("LevelTutorial")) {
+            tutorial->GetGameObject().SetActive(false);
+            Destroy(&tutorial->GetGameObject());
+        }
+        Managers::TutorialManager::INSTANCE = nullptr;
         _player = Copy("Player", &_level->GetTransform());
         _player->GetTransform().SetLocalPosition({0, 0.5f, 0});
         RunFrames(2);
-    }
-
-    GameObject* Copy(const std::string& templateName, Transform* parent) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate(templateName, error);
-        EXPECT_NE(source, nullptr) << error;
-        return source ? Instantiate(*source, parent) : nullptr;
     }
 
     /// An item of a shipped kind, already lying on the platform.

@@ -1,31 +1,28 @@
-#include "platform/ref.h"
-
-namespace detail {
-std::vector<HandleSlot> g_handleSlots(1);
-}
+#include "engine/core/object_table.h"
+#include "engine/core/slot_table.h"
 
 namespace {
-std::vector<uint32_t> g_freeSlots;
-}
+SlotTable<Object*> g_objects;
+}  // namespace
 
 Object::Object() {
-    uint32_t index;
-    if (!g_freeSlots.empty()) {
-        index = g_freeSlots.back();
-        g_freeSlots.pop_back();
-    } else {
-        index = static_cast<uint32_t>(detail::g_handleSlots.size());
-        detail::g_handleSlots.push_back({});
-    }
-    detail::HandleSlot& slot = detail::g_handleSlots[index];
-    slot.object = this;
-    _id = {index, slot.generation};
+    uint32_t index = g_objects.Acquire();
+    g_objects[index] = this;
+    _id = {index, g_objects.Generation(index)};
 }
 
 Object::~Object() {
-    detail::HandleSlot& slot = detail::g_handleSlots[_id.index];
-    slot.object = nullptr;
-    // A new generation makes every stored reference to this slot fail its presence test.
-    ++slot.generation;
-    g_freeSlots.push_back(_id.index);
+    // Every stored reference to this object now fails its presence test.
+    g_objects.Release(_id.index);
 }
+
+Object* RefBase::GetObject() const {
+    return ObjectTable::Resolve(_id);
+}
+
+namespace ObjectTable {
+Object* Resolve(ObjectId id) {
+    Object* const* object = g_objects.Find(id.index, id.generation);
+    return object ? *object : nullptr;
+}
+}  // namespace ObjectTable

@@ -4,6 +4,8 @@
 #include <new>
 #include <vector>
 
+#include "engine/core/object_table.h"
+#include "engine/core/slot_table.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 
@@ -12,23 +14,15 @@ namespace {
 struct RoutineSlot {
     Routine::Handle handle;
     ObjectId owner;
-    uint32_t generation = 1;
-    bool used = false;
     bool running = false;
     bool stopRequested = false;
 };
 
-std::vector<RoutineSlot> g_slots(1);  // slot 0 is the empty handle
-std::vector<uint32_t> g_freeSlots;
+SlotTable<RoutineSlot> g_slots;
 
 void Release(uint32_t index) {
-    RoutineSlot& slot = g_slots[index];
-    Routine::Handle handle = slot.handle;
-    slot.handle = nullptr;
-    slot.used = false;
-    slot.stopRequested = false;
-    ++slot.generation;
-    g_freeSlots.push_back(index);
+    Routine::Handle handle = g_slots[index].handle;
+    g_slots.Release(index);
     if (handle)
         handle.destroy();
 }
@@ -37,7 +31,7 @@ void ResumeSlot(uint32_t index) {
     g_slots[index].running = true;
     Routine::Handle handle = g_slots[index].handle;
     handle.resume();
-    RoutineSlot& slot = g_slots[index];  // the vector may have grown during the step
+    RoutineSlot& slot = g_slots[index];  // the table may have grown during the step
     slot.running = false;
     if (handle.done() || slot.stopRequested)
         Release(index);
@@ -107,28 +101,18 @@ RoutineHandle Start(Component& owner, Routine routine) {
         handle.destroy();
         return {};
     }
-    uint32_t index;
-    if (!g_freeSlots.empty()) {
-        index = g_freeSlots.back();
-        g_freeSlots.pop_back();
-    } else {
-        index = static_cast<uint32_t>(g_slots.size());
-        g_slots.push_back({});
-    }
+    uint32_t index = g_slots.Acquire();
     RoutineSlot& slot = g_slots[index];
     slot.handle = handle;
     slot.owner = owner.Id();
-    slot.used = true;
-    RoutineHandle result{index, slot.generation};
+    RoutineHandle result{index, g_slots.Generation(index)};
     ResumeSlot(index);
     return result;
 }
 
 bool IsRunning(const RoutineHandle& handle) {
-    if (handle.slot == 0 || handle.slot >= g_slots.size())
-        return false;
-    const RoutineSlot& slot = g_slots[handle.slot];
-    return slot.used && slot.generation == handle.generation && !slot.stopRequested;
+    const RoutineSlot* slot = g_slots.Find(handle.slot, handle.generation);
+    return slot && !slot->stopRequested;
 }
 
 void Stop(const RoutineHandle& handle) {
@@ -144,12 +128,11 @@ void Stop(const RoutineHandle& handle) {
 
 void StopAllOwnedBy(const Component& owner) {
     ObjectId id = owner.Id();
-    for (uint32_t i = 1; i < g_slots.size(); ++i) {
-        RoutineSlot& slot = g_slots[i];
-        if (!slot.used || !(slot.owner == id))
+    for (uint32_t i = 1; i < g_slots.End(); ++i) {
+        if (!g_slots.IsLive(i) || !(g_slots[i].owner == id))
             continue;
-        if (slot.running) {
-            slot.stopRequested = true;
+        if (g_slots[i].running) {
+            g_slots[i].stopRequested = true;
         } else {
             Release(i);
         }
@@ -159,15 +142,17 @@ void StopAllOwnedBy(const Component& owner) {
 void ResumeDue() {
     double now = Time::GameTime();
     uint64_t frame = Time::FrameCount();
-    size_t count = g_slots.size();
+    uint32_t count = g_slots.End();
     for (uint32_t i = 1; i < count; ++i) {
+        if (!g_slots.IsLive(i))
+            continue;
         RoutineSlot& slot = g_slots[i];
-        if (!slot.used || slot.running)
+        if (slot.running)
             continue;
         auto& promise = slot.handle.promise();
         if (promise.suspendedInFrame >= frame || promise.resumeAt > now)
             continue;
-        if (!detail::Resolve(slot.owner)) {
+        if (!ObjectTable::Resolve(slot.owner)) {
             Release(i);
             continue;
         }
@@ -176,17 +161,14 @@ void ResumeDue() {
 }
 
 void Reset() {
-    for (uint32_t i = 1; i < g_slots.size(); ++i) {
-        if (g_slots[i].used)
+    for (uint32_t i = 1; i < g_slots.End(); ++i) {
+        if (g_slots.IsLive(i))
             Release(i);
     }
 }
 
 size_t RunningCount() {
-    size_t n = 0;
-    for (const RoutineSlot& slot : g_slots)
-        n += slot.used ? 1 : 0;
-    return n;
+    return g_slots.LiveCount();
 }
 
 }  // namespace RoutineScheduler

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/object_table.h"
+#include "engine/core/slot_table.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 
@@ -11,8 +13,6 @@ namespace {
 enum class TweenKind { Move, LocalMove, Rotate, LocalRotate, Scale, Jump, Float, Vector };
 
 struct TweenSlot {
-    uint32_t generation = 1;
-    bool active = false;
     bool started = false;
     TweenKind kind = TweenKind::Float;
     ObjectId target;
@@ -33,17 +33,16 @@ struct TweenSlot {
     Action onComplete;
 };
 
-std::vector<TweenSlot> g_slots = [] {
-    std::vector<TweenSlot> slots(1);
-    slots.reserve(512);
+SlotTable<TweenSlot> g_slots = [] {
+    SlotTable<TweenSlot> slots;
+    slots.Reserve(512);
     return slots;
 }();
-std::vector<uint32_t> g_freeSlots;
 
 // Reads the start value when the tween first runs, as the object stands then.
 void CaptureFrom(TweenSlot& slot) {
     slot.started = true;
-    Object* object = detail::Resolve(slot.target);
+    Object* object = ObjectTable::Resolve(slot.target);
     if (!object)
         return;
     switch (slot.kind) {
@@ -76,7 +75,7 @@ Quaternion ShortestSlerp(const Quaternion& a, const Quaternion& b, float t) {
 
 // Applies the value at eased progress e (the raw progress p shapes the jump arcs).
 void Apply(TweenSlot& slot, float p, float e) {
-    Object* object = detail::Resolve(slot.target);
+    Object* object = ObjectTable::Resolve(slot.target);
     if (!object)
         return;
     Vector4 value = slot.from + (slot.to - slot.from) * e;
@@ -117,11 +116,7 @@ void Apply(TweenSlot& slot, float p, float e) {
 }
 
 void Free(uint32_t index) {
-    TweenSlot& slot = g_slots[index];
-    slot.active = false;
-    slot.onComplete = nullptr;
-    ++slot.generation;
-    g_freeSlots.push_back(index);
+    g_slots.Release(index);
 }
 
 float LoopProgress(const TweenSlot& slot, float t) {
@@ -143,30 +138,12 @@ void Complete(uint32_t index) {
 }
 
 uint32_t NewTween(TweenKind kind, Object& target, float duration) {
-    uint32_t index;
-    if (!g_freeSlots.empty()) {
-        index = g_freeSlots.back();
-        g_freeSlots.pop_back();
-    } else {
-        index = static_cast<uint32_t>(g_slots.size());
-        g_slots.emplace_back();
-    }
+    uint32_t index = g_slots.Acquire();
     TweenSlot& slot = g_slots[index];
-    uint32_t generation = slot.generation;
-    slot = TweenSlot{};
-    slot.generation = generation;
-    slot.active = true;
     slot.kind = kind;
     slot.target = target.Id();
     slot.duration = std::max(0.0f, duration);
     return index;
-}
-
-TweenSlot* Live(uint32_t index, uint32_t generation) {
-    if (index == 0 || index >= g_slots.size())
-        return nullptr;
-    TweenSlot& slot = g_slots[index];
-    return slot.active && slot.generation == generation ? &slot : nullptr;
 }
 
 }  // namespace
@@ -175,10 +152,10 @@ struct TweenAccess {
     static Tween Make(uint32_t index) {
         Tween t;
         t._slot = index;
-        t._generation = g_slots[index].generation;
+        t._generation = g_slots.Generation(index);
         return t;
     }
-    static TweenSlot* Slot(const Tween& t) { return Live(t._slot, t._generation); }
+    static TweenSlot* Slot(const Tween& t) { return g_slots.Find(t._slot, t._generation); }
 };
 
 Tween& Tween::SetEase(Ease ease) {
@@ -219,7 +196,7 @@ void Tween::Kill(bool complete) {
 
 bool Tween::IsActive() const {
     TweenSlot* slot = TweenAccess::Slot(*this);
-    return slot && detail::Resolve(slot->target);
+    return slot && ObjectTable::Resolve(slot->target);
 }
 
 namespace Tweens {
@@ -290,12 +267,12 @@ Tween Vector(Object& target, const Vector4& from, const Vector4& to, float durat
 namespace TweenSystem {
 
 void Advance(float dt) {
-    size_t count = g_slots.size();
+    uint32_t count = g_slots.End();
     for (uint32_t i = 1; i < count; ++i) {
-        TweenSlot& slot = g_slots[i];
-        if (!slot.active)
+        if (!g_slots.IsLive(i))
             continue;
-        if (!detail::Resolve(slot.target)) {
+        TweenSlot& slot = g_slots[i];
+        if (!ObjectTable::Resolve(slot.target)) {
             Free(i);  // the target is gone: die quietly
             continue;
         }
@@ -332,17 +309,14 @@ void Advance(float dt) {
 }
 
 void Reset() {
-    for (uint32_t i = 1; i < g_slots.size(); ++i) {
-        if (g_slots[i].active)
+    for (uint32_t i = 1; i < g_slots.End(); ++i) {
+        if (g_slots.IsLive(i))
             Free(i);
     }
 }
 
 size_t ActiveCount() {
-    size_t n = 0;
-    for (const TweenSlot& slot : g_slots)
-        n += slot.active ? 1 : 0;
-    return n;
+    return g_slots.LiveCount();
 }
 
 }  // namespace TweenSystem
