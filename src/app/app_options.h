@@ -23,6 +23,11 @@ struct AppOptions {
     int height = 960;
     bool fullscreen = false;
     bool dev = false;
+    std::optional<int> level;
+    std::string autoplay;  // empty: nobody plays but the user
+    std::filesystem::path record;
+    std::filesystem::path runSummary;
+    bool exitAtEnd = false;
 };
 
 /// Parses argv; on --help/--version or a bad option prints the message and returns the exit code.

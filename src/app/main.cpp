@@ -11,8 +11,12 @@
 #include "engine/core/scene_dump.h"
 #include "engine/input/input_script.h"
 #include "flow/developer_manager.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "tools/autoplayer.h"
+#include "tools/run_observer.h"
+#include "tools/tool_commands.h"
 
 namespace {
 
@@ -24,9 +28,61 @@ bool HasDisplay() {
 
 constexpr double DEFAULT_HEADLESS_SECONDS = 5.0;
 
+/// The autoplayer's hands go into the same script as recorded input, so they take one path.
+void AddToScript(double time, const std::vector<AutoplayInput>& inputs, InputScript& script) {
+    for (const AutoplayInput& input : inputs) {
+        switch (input.kind) {
+            case AutoplayInput::Kind::Stick:
+                script.AddStick(time, input.stick);
+                break;
+            case AutoplayInput::Kind::Release:
+                script.AddRelease(time);
+                break;
+            case AutoplayInput::Kind::Tap:
+                script.AddTap(time, input.button);
+                break;
+        }
+    }
+}
+
+/// The engine as the tools use it: headless, no window, settings in a folder of their own.
+ToolHost MakeToolHost() {
+    ToolHost host;
+    host.defaultAssets = LK_DEFAULT_ASSETS_DIR;
+    host.startEngine = [](const std::filesystem::path& assets, std::string& error) {
+        char folder[] = "/tmp/ledgekick-tool-XXXXXX";
+        if (!mkdtemp(folder)) {
+            error = "cannot make a temporary settings folder";
+            return false;
+        }
+        EngineConfig config;
+        config.assetsDir = assets;
+        config.dataDir = folder;
+        config.display = Display::None;
+        config.realClock = false;
+        config.seed = 1;
+        Engine::Init(config);
+        Engine::SetRenderingEnabled(false);
+        return true;
+    };
+    host.loadScene = [](const std::string& scene, std::string& error) {
+        return Engine::LoadSceneNow(scene, error);
+    };
+    host.runFrame = [] { Engine::RunFrame(); };
+    host.stopEngine = [] {
+        std::filesystem::path folder = Engine::Config().dataDir;
+        Engine::Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    };
+    return host;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && IsToolCommand(argv[1]))
+        return RunToolCommand(argc, argv, MakeToolHost());
     AppOptions options;
     if (auto code = ParseCommandLine(argc, argv, options))
         return *code;
@@ -40,8 +96,8 @@ int main(int argc, char** argv) {
     }
 
     InputScript script;
-    bool scripted = !options.inputScript.empty();
-    if (scripted) {
+    bool scripted = !options.inputScript.empty() || !options.autoplay.empty();
+    if (!options.inputScript.empty()) {
         std::string error;
         if (!script.Load(options.inputScript, error)) {
             std::cerr << "ledgekick: bad input script: " << error << "\n";
@@ -66,6 +122,13 @@ int main(int argc, char** argv) {
     DeveloperManager::SetShown(options.dev);
     // Headless frames are not drawn, except the last one when a screenshot is asked for.
     Engine::SetRenderingEnabled(!headless);
+    if (options.level)
+        Prefs::SetInt("LevelId", *options.level);
+    std::optional<Autoplayer> autoplayer;
+    if (auto policy = ParseAutoplayPolicy(options.autoplay))
+        autoplayer.emplace(*policy, config.seed);
+    std::vector<AutoplayInput> played;
+    RunObserver observer;
 
     std::string error;
     if (!Engine::LoadSceneNow(options.scene, error)) {
@@ -94,8 +157,17 @@ int main(int argc, char** argv) {
         if (headless && !options.screenshot.empty() && last)
             Engine::SetRenderingEnabled(true);
         double frameStart = Clock::MonotonicSeconds();
+        if (autoplayer) {
+            // Events added now are due at this frame's start, so the frame's input step plays them.
+            played.clear();
+            autoplayer->Think(Time::GameTime(), played);
+            AddToScript(Time::GameTime(), played, script);
+        }
         Engine::RunFrame();
         ++frame;
+        observer.Observe(Time::GameTime());
+        if (options.exitAtEnd && observer.SecondsSinceEnd(Time::GameTime()) >= 1.0)
+            break;
         if (config.realClock) {
             int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : 60;
             double wait = 1.0 / fps - (Clock::MonotonicSeconds() - frameStart);
@@ -116,6 +188,14 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.dumpScene.empty() && !SceneDump::WriteFile(options.dumpScene, error)) {
+        std::cerr << "ledgekick: " << error << "\n";
+        exitCode = 1;
+    }
+    if (!options.record.empty() && !script.Save(options.record, error)) {
+        std::cerr << "ledgekick: " << error << "\n";
+        exitCode = 1;
+    }
+    if (!options.runSummary.empty() && !observer.Write(options.runSummary, error)) {
         std::cerr << "ledgekick: " << error << "\n";
         exitCode = 1;
     }

@@ -26,8 +26,22 @@ void BatterySpawner::Reflect(Reflector<BatterySpawner>& r) {
     r.Field("_copyCountInTutorial", &BatterySpawner::_copyCountInTutorial);
 }
 
+namespace {
+int BoundedCount(const std::string& owner, const char* field, int count) {
+    if (count >= 0 && count <= BatterySpawner::MAX_COPIES)
+        return count;
+    int bounded = std::clamp(count, 0, BatterySpawner::MAX_COPIES);
+    Log::Error("BatterySpawner on \"" + owner + "\": " + field + " " + std::to_string(count) +
+               " is outside 0.." + std::to_string(BatterySpawner::MAX_COPIES) + "; using " +
+               std::to_string(bounded));
+    return bounded;
+}
+}  // namespace
+
 void BatterySpawner::Awake() {
     INSTANCE = this;
+    _copyCount = BoundedCount(GetGameObject().Name(), "_copyCount", _copyCount);
+    _copyCountInTutorial = BoundedCount(GetGameObject().Name(), "_copyCountInTutorial", _copyCountInTutorial);
     InitItems();
     InitSpawnPoints();
 }
@@ -51,7 +65,7 @@ Battery* BatterySpawner::MakeCopy() {
 void BatterySpawner::InitItems() {
     _currentSpawnedBatteries = 0;
     _batteriesPool.clear();
-    _batteriesPool.reserve(static_cast<size_t>(std::max(_copyCount, 0)) + 8);
+    _batteriesPool.reserve(static_cast<size_t>(_copyCount) + 8);
     for (int i = 0; i < _copyCount; ++i) {
         Battery* copy = MakeCopy();
         if (!copy)

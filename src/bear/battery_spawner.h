@@ -20,6 +20,9 @@ public:
     static constexpr int MAX_RANGE_DRAWS = 300;
     /// Tries of a spawn point before the first point is taken.
     static constexpr int MAX_POINT_TRIES = 200;
+    /// Largest _copyCount and _copyCountInTutorial; a count outside 0..this is logged on creation
+    /// and brought inside, so a typo cannot fill the memory with batteries.
+    static constexpr int MAX_COPIES = 1000;
 
     void Awake() override;
 

@@ -8,6 +8,7 @@
 #include "flow/constants.h"
 #include "flow/game_manager.h"
 #include "player/player_movement.h"
+#include "platform/audio.h"
 
 using BotSystem::BotInteractionController;
 using Player::PlayerMovement;
@@ -79,6 +80,8 @@ void PlayerAttack::AttackWithParameters() {
 }
 
 void PlayerAttack::MakeHit() {
+    if (!_botsToAttack.empty())
+        Audio::Play(SoundEffect::PlayerStrike);
     for (size_t i = 0; i < _botsToAttack.size(); ++i) {
         BotInteractionController* bot = _botsToAttack[i].Get();
         if (!bot || bot->IsDead())

@@ -1,12 +1,14 @@
 #include "enemies/enemy_spawner.h"
 
 #include <limits>
+#include <optional>
 
 #include "bear/battery_spawner.h"
 #include "bear/bear_health_controller.h"
 #include "enemies/bot_interaction_controller.h"
 #include "enemies/road.h"
 #include "flow/constants.h"
+#include "flow/counters.h"
 #include "flow/game_manager.h"
 #include "flow/text_table.h"
 #include "items/item_spawner.h"
@@ -131,9 +133,35 @@ int EnemySpawner::Column(const std::vector<std::string>& row, int column) {
     return TextTable::ParseInt(row[column]).value_or(0);
 }
 
+int EnemySpawner::NextBotStart(int start, int delay) {
+    return Counters::Add(start, delay);
+}
+
+int EnemySpawner::WaveLevel(int level) {
+    std::optional<int> below, above;
+    for (const auto& row : WAVES) {
+        int rowLevel = Column(row, _levelIndex);
+        if (rowLevel == level)
+            return level;
+        if (rowLevel < level && (!below || rowLevel > *below))
+            below = rowLevel;
+        if (rowLevel > level && (!above || rowLevel < *above))
+            above = rowLevel;
+    }
+    std::optional<int> substitute = below ? below : above;
+    if (!_waveFallbackLogged) {
+        _waveFallbackLogged = true;
+        // Without a wave anywhere the bear's finisher or the character's defeat still ends the level.
+        Log::Warn(std::string(LEVELS_DATA) + ": level " + std::to_string(level) + " has no wave; " +
+                  (substitute ? "playing the waves of level " + std::to_string(*substitute)
+                              : std::string("no level has one, so only the bear or a loss ends it")));
+    }
+    return substitute.value_or(level);
+}
+
 void EnemySpawner::SpawnWave() {
     int level = GameManager::INSTANCE ? GameManager::INSTANCE->Level_id() : 1;
-    StartRoutine(SpawnWaveRoutine(level));
+    StartRoutine(SpawnWaveRoutine(WaveLevel(level)));
 }
 
 Routine EnemySpawner::SpawnWaveRoutine(int level) {
@@ -160,6 +188,12 @@ Routine EnemySpawner::SpawnWaveRoutine(int level) {
     int accumulated = 0;
     const std::vector<std::string>& row = _wavesWithCurrentLevel[_countOfSpawnedWaves - 1];
     int bots = BotsInRow(row);
+    if (bots == 0) {
+        // No bot will ever report a death for this wave, so it is cleared as soon as it starts.
+        if (GetAliveEnemies() <= 0)
+            SpawnWave();
+        co_return;
+    }
     for (int k = 0; k < bots; ++k) {
         _countOfSpawnedEnemiesInWave += 1;
         int delay = Column(row, _botDelayIndex + 3 * k);
@@ -170,7 +204,7 @@ Routine EnemySpawner::SpawnWaveRoutine(int level) {
         if (!CheckEnemyExistById(kindId))
             kindId = GetRandomedEnemyId();
         StartRoutine(SpawnEnemy(roadId, kindId, accumulated));
-        accumulated += delay;
+        accumulated = NextBotStart(accumulated, delay);
     }
 }
 

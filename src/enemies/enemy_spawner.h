@@ -36,6 +36,13 @@ public:
     static int BotsInRow(const std::vector<std::string>& row);
     /// The integer in a column of a row (rows in the table were checked when read).
     static int Column(const std::vector<std::string>& row, int column);
+    /// When the next bot of a wave starts, from this bot's start and its pause; stops at the ends
+    /// of int rather than wrapping round.
+    static int NextBotStart(int start, int delay);
+    /// The level whose waves are played for `level`: itself when the table has rows for it, else
+    /// the nearest level below with rows, else the lowest level with rows (logged once per spawner);
+    /// `level` when no level has any.
+    int WaveLevel(int level);
 
     /// Requests the next wave of the current level.
     void SpawnWave();
@@ -74,6 +81,8 @@ private:
     void InitPool();
     Routine SpawnWaveRoutine(int level);
     void WinLevel();
+    /// A bot of the wave that could not be placed counts as one that died at once, so that the
+    /// wave can still end.
     bool CheckRoadExistById(int id) const;
     bool CheckEnemyExistById(int id) const;
     int GetRandomedRoadId() const;
@@ -102,6 +111,7 @@ private:
     int _countOfSpawnedEnemiesInWave = 0;
     std::vector<std::vector<std::string>> _wavesWithCurrentLevel;
     bool _reportedUnplacedBot = false;
+    bool _waveFallbackLogged = false;
 };
 
 }  // namespace Managers

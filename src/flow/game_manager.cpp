@@ -2,6 +2,7 @@
 
 #include "enemies/enemy_spawner.h"
 #include "flow/constants.h"
+#include "flow/counters.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 
@@ -67,8 +68,9 @@ void GameManager::SpawnLevel() {
 
 void GameManager::StartGame() {
     _startTime = Time::LocalNow();
+    // The counters stop at the largest int: a stored value there stays there instead of wrapping round.
     int tries = Prefs::HasKey(Constants::Prefs::LEVEL_TRIES_COUNTER)
-                    ? Prefs::GetInt(Constants::Prefs::LEVEL_TRIES_COUNTER) + 1
+                    ? Counters::Add(Prefs::GetInt(Constants::Prefs::LEVEL_TRIES_COUNTER), 1)
                     : 1;
     _total_play_attempts = tries;
     Prefs::SetInt(Constants::Prefs::LEVEL_TRIES_COUNTER, tries);
@@ -89,11 +91,11 @@ double GameManager::GetlevelTotalSeconds() const {
 }
 
 void GameManager::IncreaseLevel() {
-    _level_id += 1;
+    _level_id = Counters::Add(_level_id, 1);
     if (EnemySpawner::INSTANCE && EnemySpawner::INSTANCE->GetMaxLevel() < _level_id)
         RandomizeLevel();
     Prefs::SetInt(Constants::Prefs::LEVEL_ID, _level_id);
-    _level_counter += 1;
+    _level_counter = Counters::Add(_level_counter, 1);
     Prefs::SetInt(Constants::Prefs::LEVEL_COUNTER, _level_counter);
 }
 

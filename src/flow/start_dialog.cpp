@@ -30,7 +30,7 @@ void StartDialog::Awake() {
 }
 
 void StartDialog::Start() {
-    if (_levelText)
+    if (_levelText && GameManager::INSTANCE)
         _levelText->SetText(_levelBaseName + std::to_string(GameManager::INSTANCE->Level_counter()));
     _isGameStarted = false;
     if (_startDialogMenu)
@@ -40,6 +40,10 @@ void StartDialog::Start() {
         Tweens::Scale(prompt, prompt.LocalScale() * _startBtnSizeMultiplier, _tapBtnPulseSpeed)
             .SetEase(Ease::Linear)
             .SetLoops(-1, LoopType::Yoyo);
+    }
+    if (_startNextLoadAtOnce) {
+        _startNextLoadAtOnce = false;
+        StartGame();
     }
 }
 
@@ -63,7 +67,8 @@ Routine StartDialog::DelayStart() {
     _isGameStarted = true;
     if (_startDialogMenu)
         _startDialogMenu->SetActive(false);
-    GameManager::INSTANCE->StartGame();
+    if (GameManager::INSTANCE)
+        GameManager::INSTANCE->StartGame();
     StartSpawners();
 }
 

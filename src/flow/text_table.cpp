@@ -23,7 +23,20 @@ std::vector<std::string> Split(std::string_view text, char separator) {
 }  // namespace
 
 std::vector<std::string> SplitRows(std::string_view text) {
-    return Split(text, '\r');
+    // A carriage return, a line feed or the pair ends a row: the shipped tables keep carriage
+    // returns, and a table saved by an editor with line feeds must not become a single row.
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        rows.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    rows.emplace_back(text.substr(start));
+    return rows;
 }
 
 std::vector<std::string> SplitFields(std::string_view row) {

@@ -1,6 +1,7 @@
 #pragma once
-/// The text convention of the game's two tables: rows split at every carriage return, fields at every
-/// single space (empty pieces stay), line feeds and carriage returns then removed from each field.
+/// The text convention of the game's two tables: rows end at a carriage return, a line feed or the
+/// pair, fields split at every single space (empty pieces stay), line feeds and carriage returns then
+/// removed from each field.
 
 #include <optional>
 #include <string>

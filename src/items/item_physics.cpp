@@ -74,9 +74,8 @@ void ItemPhysics::OnCollisionEnter(const Collision& collision) {
     if (!collision.gameObject)
         return;
     int layer = collision.gameObject->Layer();
-    // The character too: a slide is driven at full speed every step and would carry it off the edge.
     if (layer == Constants::Layers::STATIC_OBJECT || layer == Constants::Layers::DYNAMIC_OBJECT ||
-        layer == Constants::Layers::BOT || layer == Constants::Layers::PLAYER)
+        layer == Constants::Layers::BOT)
         _isHitVelocity = false;
     Rigidbody* rb = _rb.Get();
     if (layer == Constants::Layers::STATIC_OBJECT && !_isFirstFloorColided) {

@@ -1,4 +1,5 @@
 #include "items/item_spawner.h"
+#include <cstdint>
 #include "items/spawn_points.h"
 
 #include "flow/game_manager.h"
@@ -62,9 +63,11 @@ void ItemSpawner::ParseTable(std::string_view text, int levelIndex, int idIndex,
         // Every column that is read must hold an integer; a row that does not is left out whole.
         std::vector<size_t> read = {static_cast<size_t>(levelIndex)};
         int entries = EntriesInRow(fields);
+        // Wide sums: a column field set far out in a level file must not wrap round; a column
+        // before the first or past the last field makes the row fail the check below.
         for (int k = 0; k < entries; ++k) {
-            read.push_back(static_cast<size_t>(idIndex + 2 * k));
-            read.push_back(static_cast<size_t>(spawnDelayIndex + 2 * k));
+            read.push_back(static_cast<size_t>(static_cast<int64_t>(idIndex) + 2 * int64_t{k}));
+            read.push_back(static_cast<size_t>(static_cast<int64_t>(spawnDelayIndex) + 2 * int64_t{k}));
         }
         if (!TextTable::RowHasIntegers(_itemsData, i, fields, read))
             continue;

@@ -29,9 +29,12 @@ struct Particle {
 /// of the speed), _spread (45: cone half-angle in degrees, 180 = every way), _gravity (1 × the
 /// physics gravity), _life (1 s), _startColor, _endColor, _startSize (0.3), _endSize (0),
 /// _playOnAwake (false), _material (optional: texture and blending of the quads).
+/// A _count outside 0..MAX_COUNT is logged and brought inside when the effect awakes.
 class ParticleEffect final : public Component {
     LK_COMPONENT(ParticleEffect)
 public:
+    static constexpr int MAX_COUNT = 10000;
+
     /// Every enabled effect on an active object, for the renderer.
     static const std::vector<ParticleEffect*>& All();
 
@@ -72,6 +75,8 @@ public:
     void OnDisable() override;
 
 private:
+    void CheckCount();
+
     int _count = 20;
     float _speed = 4;
     float _speedRandomness = 0.5f;

@@ -20,11 +20,12 @@ class Rigidbody;
 /// each piece appears where its part of the object is, with the object's velocity plus a push
 /// away from its centre. The object keeps a Rigidbody and a collider of its own (added on creation
 /// when missing: a box around the mesh) for the game to hold it still until it breaks.
-/// Configured: _fragmentCount (8), _pushSpeed (1.5 units/s), _seed (1: the same seed cuts the same
-/// pieces).
+/// Configured: _fragmentCount (8, from 1 to MAX_FRAGMENTS; a count outside is logged and brought
+/// inside), _pushSpeed (1.5 units/s), _seed (1: the same seed cuts the same pieces).
 class BreakableBody final : public Component {
     LK_COMPONENT(BreakableBody)
 public:
+    static constexpr int MAX_FRAGMENTS = 64;
     /// Makes the fragments now if they are not made yet (Shatter does it too, if needed).
     void Prepare();
     bool IsPrepared() const { return _prepared; }

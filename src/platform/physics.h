@@ -9,6 +9,7 @@
 ///     Physics::RaycastAll(origin, dir, hits, 15, floorMask);       // nearest first
 ///     Physics::BoxCastAll(center, halfExtents, dir, hits, rotation, 100, botMask);
 ///     Physics::OverlapSphere(center, 10, colliders, mask);
+///     Physics::OverlapBox(center, halfExtents, colliders, rotation, mask);
 ///
 /// Each physics step (after every FixedUpdate): transforms moved by code teleport their bodies and
 /// colliders; Bullet steps once; dynamic bodies write their pose back to their transforms; then the
@@ -18,7 +19,9 @@
 /// nearest one up its parents (it moves with that body and its hooks also go to the body's
 /// object); with none it is static. Solid pairs touch when at least one side is a non-kinematic
 /// body; trigger pairs report when one side is a trigger and at least one side has a body (a
-/// kinematic one counts). Colliders of the same body never meet. Layers meet as the project's
+/// kinematic one counts). A trigger pair is only looked at while a component of one of the objects
+/// its hooks go to has a trigger hook; a touch under way when the first such component arrives
+/// enters at the next step. Colliders of the same body never meet. Layers meet as the project's
 /// collision matrix (assets/project.json) says. Queries see triggers unless asked not to, and see
 /// objects where their transforms are now (moves by code since the last step included).
 ///
@@ -417,6 +420,7 @@ Vector3 Gravity();
 void SetGravity(const Vector3& gravity);
 
 /// First hit along the ray (direction need not be normalised); false (and `hit` zeroed) if none.
+/// A ray never reports a collider it starts inside (a crate's own box for a probe from its centre).
 bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
              float maxDistance = MAX_DISTANCE, LayerMask mask = LayerMask::All(),
              QueryTriggers triggers = QueryTriggers::Collide);
@@ -433,6 +437,10 @@ void BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Vector3
 /// Every collider touching or inside the sphere. Clears `results` first.
 void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& results,
                    LayerMask mask = LayerMask::All(), QueryTriggers triggers = QueryTriggers::Collide);
+/// Every collider touching or inside the box (half extents, orientation). Clears `results` first.
+void OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<Collider*>& results,
+                const Quaternion& orientation = Math::IDENTITY, LayerMask mask = LayerMask::All(),
+                QueryTriggers triggers = QueryTriggers::Collide);
 
 /// The project's collision matrix; changes last until the next engine start.
 bool GetIgnoreLayerCollision(int layerA, int layerB);

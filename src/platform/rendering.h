@@ -222,6 +222,10 @@ public:
     bool CastsShadows() const { return _castShadows; }
     void SetCastsShadows(bool cast) { _castShadows = cast; }
     bool ReceivesShadows() const { return _receiveShadows; }
+    /// Light added on top of the material's own (a hit's flash); black adds nothing. The renderer's
+    /// own, so shared materials stay as they are.
+    const Color& Flash() const { return _flash; }
+    void SetFlash(const Color& flash) { _flash = flash; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -231,6 +235,7 @@ private:
     std::shared_ptr<Material> _material;
     bool _castShadows = true;
     bool _receiveShadows = true;
+    Color _flash{0, 0, 0, 1};
 };
 
 /// The scene's render settings: the global fog switch (distance fog), its colour and range, and

@@ -1,5 +1,6 @@
 #include "ui/info_dialog.h"
 
+#include "flow/counters.h"
 #include "platform/prefs.h"
 
 Ref<InfoDialog> InfoDialog::INSTANCE;
@@ -44,11 +45,11 @@ void InfoDialog::SavePrefs() {
 }
 
 void InfoDialog::AddLevel() {
-    _currentLevel += 1;
+    _currentLevel = Counters::Add(_currentLevel, 1);
     UpdateUI();
 }
 
 void InfoDialog::AddCoins(int amount) {
-    _coinsAmount += amount;
+    _coinsAmount = Counters::Add(_coinsAmount, amount);
     UpdateUI();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "engine/core/asset_registry.h"
 #include "engine/core/world.h"
 #include "engine_fixture.h"
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(SpeedsAndFlags, AnimatorEventTest,
                                            TickCase{"double", 2, true, {0.25, 0.75, 1.25, 1.75, 2.25, 2.75}},
                                            TickCase{"frozen", 0, true, {}},
                                            TickCase{"disabled", 1, false, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(AnimatorTest, FrozenMidClipResumesWhereItStopped) {
     MakeFigure("TestMetronome");

@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"transition_never_ends.json", "/transitions/0", "\"conditions\" or an \"exitTime\""},
         BrokenCase{"misspelt_field.json", "/clips/0/lenght", "one of the fields"},
         BrokenCase{"not_json.json", "not_json.json", "valid JSON"}),
-    [](const auto& info) {
-        std::string name = info.param.file;
+    [](const auto& testCase) {
+        std::string name = testCase.param.file;
         return name.substr(0, name.find('.'));
     });
 

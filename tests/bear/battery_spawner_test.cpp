@@ -94,10 +94,9 @@ TEST_F(BatteryFieldTest, BatteriesKeepClearOfTheLastItemsPoint) {
 
 TEST_F(BatteryFieldTest, WithTwoPointsAndTheItemOnTheFirstLaterBatteriesFallBackToIt) {
     NewObject("Items")->AddComponent<Managers::ItemSpawner>();
-    std::string error;
-    GameObject* source = AssetRegistry::LoadTemplate("BatterySpawnerTwoPoints", error);
-    ASSERT_NE(source, nullptr) << error;
-    BatterySpawner* two = Instantiate(*source)->GetComponent<BatterySpawner>();
+    GameObject* copy = Copy("BatterySpawnerTwoPoints");
+    ASSERT_NE(copy, nullptr);
+    BatterySpawner* two = copy->GetComponent<BatterySpawner>();
     Vector3 a = two->SpawnPoints()[0]->Position();
     Vector3 b = two->SpawnPoints()[1]->Position();
     for (int i = 0; i < 4; ++i)
@@ -169,10 +168,8 @@ TEST_F(BatteryFieldTest, ATutorialNeedAboveTheBearsLeavesTheRegularDropEmpty) {
 
 TEST_F(BatteryFieldTest, ASpawnerWithoutPointsReportsItAndDropsAtItsOwnPlace) {
     LogCapture::Clear();
-    std::string error;
-    GameObject* source = AssetRegistry::LoadTemplate("BatterySpawnerBare", error);
-    ASSERT_NE(source, nullptr) << error;
-    GameObject* bare = Instantiate(*source);
+    GameObject* bare = Copy("BatterySpawnerBare");
+    ASSERT_NE(bare, nullptr);
     bare->GetTransform().SetPosition({1, 0, -1});
     BatterySpawner* spawner = bare->GetComponent<BatterySpawner>();
     spawner->SpawnBattery();

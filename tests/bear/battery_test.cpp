@@ -7,17 +7,6 @@ namespace {
 
 class BatteryTest : public BatteryFieldTest {
 protected:
-    /// Runs frames until `done` holds or `seconds` pass; true if it held.
-    template <class F>
-    bool RunUntil(F done, double seconds) {
-        int frames = static_cast<int>(seconds * 60) + 1;
-        for (int i = 0; i < frames; ++i) {
-            if (done())
-                return true;
-            RunFrames(1);
-        }
-        return done();
-    }
     /// A body like the battery's without the battery's behaviour, for comparison.
     Rigidbody* PlainBlock(const Vector3& position) {
         GameObject* block = NewObject("Block");

@@ -5,7 +5,6 @@
 #include "bear/bear_animation_controller.h"
 #include "bear/bear_movement.h"
 #include "combat/bear_attack.h"
-#include "engine/core/asset_registry.h"
 #include "heap_counter.h"
 #include "platform/animation.h"
 #include "platform/navigation.h"
@@ -15,10 +14,7 @@ namespace {
 class BearChaseTest : public EnemiesTest {
 protected:
     GameObject* PlaceBear(const Vector3& position) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate("Bear", error);
-        EXPECT_NE(source, nullptr) << error;
-        GameObject* bear = Instantiate(*source);
+        GameObject* bear = Copy("Bear");
         bear->GetTransform().SetPosition(position);
         return bear;
     }

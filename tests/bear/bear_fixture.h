@@ -8,7 +8,6 @@
 #include "bear/battery_spawner.h"
 #include "bear/inventory.h"
 #include "bear/level_manager.h"
-#include "engine/core/asset_registry.h"
 #include "engine/core/world.h"
 #include "engine_fixture.h"
 #include "platform/physics.h"
@@ -35,10 +34,7 @@ protected:
     }
     /// A battery copy outside any pool, standing at `position`, in play as the spawner leaves one.
     Battery* LooseBattery(const Vector3& position) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate("BatteryCell", error);
-        EXPECT_NE(source, nullptr) << error;
-        Battery* battery = Instantiate(*source)->GetComponent<Battery>();
+        Battery* battery = Copy("BatteryCell")->GetComponent<Battery>();
         battery->IsActive = true;
         battery->GetTransform().SetPosition(position);
         battery->ResetBattery(nullptr);

@@ -8,7 +8,6 @@
 #include "bear/bear_finisher.h"
 #include "bear/bear_health_controller.h"
 #include "bear/bear_movement.h"
-#include "engine/core/asset_registry.h"
 #include "engine_fixture.h"
 #include "flow/constants.h"
 #include "flow/game_manager.h"
@@ -37,13 +36,6 @@ protected:
         ASSERT_TRUE(Bear::INSTANCE);
         bear = &Bear::INSTANCE->GetGameObject();
         RunFrames(1);
-    }
-
-    GameObject* Copy(const std::string& name, Transform* parent) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate(name, error);
-        EXPECT_NE(source, nullptr) << error;
-        return source ? Instantiate(*source, parent) : nullptr;
     }
 
     /// A configured field of a component, written as a scene file would set it.

@@ -128,10 +128,8 @@ TEST_F(InventoryTest, HidingTheStackKeepsItsBatteries) {
 
 TEST_F(InventoryTest, AColumnHeightBelowOneIsReportedAndTakenAsOne) {
     LogCapture::Clear();
-    std::string error;
-    GameObject* source = AssetRegistry::LoadTemplate("BatteryCarrierFlat", error);
-    ASSERT_NE(source, nullptr) << error;
-    GameObject* carrier = Instantiate(*source);
+    GameObject* carrier = Copy("BatteryCarrierFlat");
+    ASSERT_NE(carrier, nullptr);
     Inventory* flat = carrier->GetComponent<Inventory>();
     EXPECT_EQ(LogCapture::Count("_heightCount must be at least 1"), 1);
     Battery* first = LooseBattery({0, 0.2f, 0});

@@ -2,7 +2,6 @@
 
 #include "bear/level_manager.h"
 #include "bear/battery.h"
-#include "engine/core/asset_registry.h"
 #include "engine/core/log_capture.h"
 #include "engine_fixture.h"
 #include "flow/game_manager.h"
@@ -11,12 +10,6 @@ namespace {
 
 class LevelManagerTest : public EngineFixture {
 protected:
-    GameObject* Copy(const std::string& name) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate(name, error);
-        EXPECT_NE(source, nullptr) << error;
-        return source ? Instantiate(*source) : nullptr;
-    }
 };
 
 TEST_F(LevelManagerTest, TheConfiguredShareOrTwentyWhateverTheLevel) {

@@ -8,7 +8,6 @@
 #include "bear/battery_spawner.h"
 #include "bear/spawn_range.h"
 #include "bear/weights.h"
-#include "engine/core/asset_registry.h"
 #include "engine/core/log_capture.h"
 #include "engine_fixture.h"
 
@@ -76,10 +75,9 @@ class RandomizeDelayTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate("BatterySpawnerBare", error);
-        ASSERT_NE(source, nullptr) << error;
-        spawner = Instantiate(*source)->GetComponent<BatterySpawner>();
+        GameObject* copy = Copy("BatterySpawnerBare");
+        ASSERT_NE(copy, nullptr);
+        spawner = copy->GetComponent<BatterySpawner>();
         ASSERT_NE(spawner, nullptr);
     }
     BatterySpawner* spawner = nullptr;

@@ -6,7 +6,6 @@
 #include "../enemies/enemies_fixture.h"
 #include "combat/bear_attack.h"
 #include "combat/player_attack.h"
-#include "engine/core/asset_registry.h"
 #include "items/item.h"
 #include "items/item_physics.h"
 #include "platform/joystick.h"
@@ -17,12 +16,6 @@ namespace {
 
 class MeleeTest : public EnemiesTest {
 protected:
-    GameObject* Copy(const char* name) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate(name, error);
-        EXPECT_NE(source, nullptr) << error;
-        return source ? Instantiate(*source) : nullptr;
-    }
     /// The shipped character standing at `position` (its feet half a unit below).
     GameObject* Hero(const Vector3& position) {
         GameObject* hero = Copy("Player");

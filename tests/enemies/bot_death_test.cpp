@@ -88,6 +88,19 @@ TEST_F(BotDeathTest, AKillOnThePlatformCollapsesTheBotAndReturnsItToThePoolThree
     EXPECT_FLOAT_EQ(health->currentHp, health->maxHp);
 }
 
+TEST_F(BotDeathTest, TheHitPointBarFadesOutWithTheDeath) {
+    LoadWalls();
+    Bot* bot = BotOnPlatform();
+    ASSERT_NE(bot, nullptr);
+    CanvasGroup* bar = bot->HealthSystem()->GetGameObject().GetComponentInChildren<CanvasGroup>(true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->Alpha(), 1.0f) << "shown since the landing";
+    bot->HealthSystem()->SetDamage(100);
+    RunSeconds(HPBar::FADE_TIME + 0.05);
+    EXPECT_FLOAT_EQ(bar->Alpha(), 0.0f) << "gone long before the body returns to the pool";
+    EXPECT_TRUE(bot->IsActive);
+}
+
 TEST_F(BotDeathTest, AnItemTouchOnlyKillsABotOnThePlatformWhileTheItemSlides) {
     LoadWalls();
     Bot* bot = BotOnPlatform();

@@ -20,10 +20,7 @@ class PursuitTest : public EnemiesTest {
 protected:
     /// The shipped character, standing on the platform; its hit points, which the bots damage.
     HealthSystem* MakeCharacter(const Vector3& position) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate("Player", error);
-        EXPECT_NE(source, nullptr) << error;
-        GameObject* hero = Instantiate(*source);
+        GameObject* hero = Copy("Player");
         hero->GetTransform().SetPosition(position);
         return hero->GetComponent<PlayerInteractionController>()->HealthSystem();
     }

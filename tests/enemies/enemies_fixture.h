@@ -25,9 +25,9 @@ protected:
         config.scenesDir = FixturesDir() / "fixtures" / "enemies" / "scenes";
     }
 
-    /// Loads the walls, replaces the wave table by `table` (by default one without waves for the
-    /// fixture's level 1) and runs the first frame.
-    void LoadWalls(const std::string& table = "99 0") {
+    /// Loads the walls, replaces the wave table by `table` (by default one without any wave, so
+    /// that no level borrows one) and runs the first frame.
+    void LoadWalls(const std::string& table = "") {
         LoadScene("EnemiesWalls");
         Spawner::ParseTable(table);
         RunFrames(1);
@@ -43,14 +43,6 @@ protected:
         return nullptr;
     }
 
-    GameObject* Named(const std::string& name) {
-        for (GameObject* object : World::Objects()) {
-            if (object && object->Name() == name)
-                return object;
-        }
-        return nullptr;
-    }
-
     /// Bots of the pool now in play, in pool order.
     std::vector<Bot*> ActiveBots() {
         std::vector<Bot*> out;
@@ -59,18 +51,6 @@ protected:
                 out.push_back(bot.Get());
         }
         return out;
-    }
-
-    /// Runs frames until `done` holds or `seconds` pass; true when it held.
-    template <class F>
-    bool RunUntil(F done, double seconds) {
-        double end = Time::GameTime() + seconds;
-        while (Time::GameTime() < end) {
-            if (done())
-                return true;
-            Engine::RunFrame();
-        }
-        return done();
     }
 
     /// Places one bot of `kind` on road `road` at once, as a wave's bot is placed.

@@ -47,7 +47,7 @@ TEST_F(SceneFilesTest, BadFilesNameTheFileTheJsonPathAndWhatWasExpected) {
         {"bad layer", R"({"objects":[{"name":"X","layer":40}]})",
          "Bad.json: /objects/0/layer: expected a layer number"},
         {"unknown object key", R"({"objects":[{"name":"X","posiiton":[0,0,0]}]})",
-         "Bad.json: /objects/0/posiiton: unknown object key"},
+         "Bad.json: /objects/0/posiiton: unknown field \"posiiton\"; expected one of the fields name, tag"},
         {"short vector", R"({"objects":[{"name":"X","position":[0,0]}]})",
          "Bad.json: /objects/0/position: expected [x, y, z]"},
         {"missing template", R"({"objects":[{"template":"NoSuchTemplate"}]})",

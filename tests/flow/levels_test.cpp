@@ -175,8 +175,8 @@ TEST_P(LevelsTest, StandingStillAfterTheStartTapLoses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelsTest, ::testing::Range(1, LEVEL_COUNT + 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Level" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& level) {
+                             return "Level" + std::to_string(level.param);
                          });
 
 }  // namespace

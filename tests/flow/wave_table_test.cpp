@@ -22,7 +22,8 @@ TEST_F(EngineFixture, WaveTableRowsFieldsAndBotCounts) {
         {"seven fields: one bot, two ignored", "1 2 3 4 5 6 7", {1}, 1},
         {"trailing space: six fields, one bot", "2 0 1 1 0 ", {1}, 2},
         {"carriage return + line feed rows", "1 0 1 1 0\r\n2 0 1 1 0 1 1 0\r\n3 0", {1, 2, 0}, 3},
-        {"line feeds only: one row", "1 0 1 1 0\n7 0 1 1 0", {2}, 1},
+        {"line feed row ends", "1 0 1 1 0\n7 0 1 1 0", {1, 1}, 7},
+        {"mixed row ends", "1 0 1 1 0\r\n2 0\r3 0 1 1 0 1 1 0\n4 0", {1, 0, 2, 0}, 4},
         {"only zero and negative levels", "0 1\r-3 1", {0, 0}, 1},
         {"a sign is allowed", "+6 1 -1 -2 0", {1}, 6},
     };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "engine/fracture/convex_slicer.h"
 #include "engine_fixture.h"
 #include "platform/rendering.h"
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"Diagonal", {1, 1, 0}, 0, 0.5f},
                       // Through three corners: the corner tetrahedron holds a sixth of the cube.
                       CutCase{"CornerOff", {1, 1, 1}, 0.5f / 1.7320508f, 1.0f / 6.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(ConvexSlicerTest, PlaneMissingThePieceLeavesOneSideEmpty) {
     MeshPiece front, back;

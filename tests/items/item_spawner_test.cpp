@@ -24,7 +24,8 @@ TEST_F(ItemsFixture, TableRowsFieldsAndEntries) {
         {"one field: no entries", "3", {0}},
         {"five fields: two entries", "2 7 3 4 10", {2}},
         {"carriage return + line feed rows", "1 5 2\r\n2 1 1 1 1", {1, 2}},
-        {"line feeds only: one row", "1 5 2\n2 1 1", {2}},
+        {"line feed row ends", "1 5 2\n2 1 1", {1, 1}},
+        {"mixed row ends", "1 5 2\r\n2 1 1\r3 4 4\n4 1 1", {1, 1, 1, 1}},
     };
     for (const TableCase& c : cases) {
         ItemSpawner::ParseTable(c.text);

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "engine/core/asset_registry.h"
 #include "engine_fixture.h"
 #include "items/item.h"
 #include "items/item_physics.h"
@@ -22,12 +21,9 @@ protected:
 
     /// A copy of a fixture item template placed at `position`, put into play as the spawner does.
     Items::Item* SpawnItem(const std::string& templateName, const Vector3& position) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate(templateName, error);
-        EXPECT_NE(source, nullptr) << error;
-        if (!source)
+        GameObject* copy = Copy(templateName);
+        if (!copy)
             return nullptr;
-        GameObject* copy = Instantiate(*source);
         copy->GetTransform().SetPosition(position);
         Items::Item* item = copy->GetComponent<Items::Item>();
         item->ResetItem();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Locks, RotationLockTest,
                          ::testing::Values(LockCase{"Free", RigidbodyConstraints::None, true},
                                            LockCase{"AllLocked", RigidbodyConstraints::FreezeRotation, false},
                                            LockCase{"ZLocked", RigidbodyConstraints::FreezeRotationZ, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PhysicsTest, ALockedAxisKeepsNoSpinWhileTheOthersTurn) {
     GameObject* box = BodyBox("Box", {0, 5, 0});
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
                                            ForceCase{"Acceleration", ForceMode::Acceleration, 8.0f * 0.02f},
                                            ForceCase{"Impulse", ForceMode::Impulse, 8.0f / 4.0f},
                                            ForceCase{"VelocityChange", ForceMode::VelocityChange, 8.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PhysicsTest, KinematicBodiesIgnoreStaticGeometryAndPushDynamicOnes) {
     Floor();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST_P(JointBreakTest, AJointBreaksWhenHoldingTheLoadNeedsMoreThanItsBreakForce)
 INSTANTIATE_TEST_SUITE_P(Forces, JointBreakTest,
                          ::testing::Values(BreakCase{"Weak", 5, true}, BreakCase{"Strong", 500, false},
                                            BreakCase{"Unbreakable", Joint::UNBREAKABLE, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PhysicsTest, AJointFollowsItsBodyWhenTheBodyIsReplaced) {
     GameObject* item = BodyBox("Item", {0, 4, 0});
@@ -131,7 +132,7 @@ TEST_P(ConeTest, ARagdollJointHoldsTheBoneAtItsAnchorInsideTheCone) {
 
 INSTANTIATE_TEST_SUITE_P(Cones, ConeTest,
                          ::testing::Values(SwingCase{"Narrow", 20, true}, SwingCase{"Wide", 170, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace
 

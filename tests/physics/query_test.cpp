@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "case_name.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"NoTriggers", LayerMask::All(), QueryTriggers::Ignore, 100, {"Near", "Body", "Far"}},
         MaskCase{"Short", LayerMask::All(), QueryTriggers::Collide, 8, {"Near", "Zone"}},
         MaskCase{"Nothing", LayerMask::Layer(3), QueryTriggers::Collide, 100, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(QueryTest, RaycastReportsTheFirstAcceptedHitOrZerosWhenNone) {
     RaycastHit hit;
@@ -142,6 +144,14 @@ TEST_F(PhysicsTest, ABoxSweepReportsWhatItStartsInAtDistanceZero) {
     EXPECT_NEAR(hits[1].distance, 4.25f, 0.05f);
 }
 
+std::vector<std::string> SortedNames(const std::vector<Collider*>& colliders) {
+    std::vector<std::string> out;
+    for (Collider* c : colliders)
+        out.push_back(c->GetGameObject().Name());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 TEST_F(PhysicsTest, ASphereOverlapFindsEveryShapeItTouches) {
     StaticBox("Box", {3, 0, 0})->SetLayer(8);  // nearest point 2.5 away
     GameObject* ball = NewObject("Ball");
@@ -159,13 +169,7 @@ TEST_F(PhysicsTest, ASphereOverlapFindsEveryShapeItTouches) {
     Steps(1);
 
     std::vector<Collider*> found;
-    auto names = [&found] {
-        std::vector<std::string> out;
-        for (Collider* c : found)
-            out.push_back(c->GetGameObject().Name());
-        std::sort(out.begin(), out.end());
-        return out;
-    };
+    auto names = [&found] { return SortedNames(found); };
     Physics::OverlapSphere({0, 0, 0}, 2.6f, found);
     EXPECT_EQ(names(), (std::vector<std::string>{"Body", "Box", "Level", "Pill", "Zone"}));
     Physics::OverlapSphere({0, 0, 0}, 2.6f, found, LayerMask::All(), QueryTriggers::Ignore);
@@ -175,6 +179,159 @@ TEST_F(PhysicsTest, ASphereOverlapFindsEveryShapeItTouches) {
     Physics::OverlapSphere({0, 0, 0}, 1.9f, found);
     EXPECT_TRUE(found.empty());
 }
+
+TEST_F(PhysicsTest, ABoxOverlapFindsWhatItsTurnedShapeTouches) {
+    // Around a box of half size 1 at the origin: turned 45 degrees about y its corners reach 1.41
+    // along x and z, while its sides pass 0.70 from (1.2, 1.2).
+    StaticBox("Box", {1.85f, 0, 0})->SetLayer(8);  // 0.35 beyond the square's side, 0.06 inside the corner
+    GameObject* ball = NewObject("Ball");
+    ball->GetTransform().SetPosition({0, 0, 1.8f});
+    ball->AddComponent<SphereCollider>();  // 0.8 from the side, 0.39 from the corner: radius 0.5
+    GameObject* pill = NewObject("Pill");
+    pill->GetTransform().SetPosition({1.2f, 0, 1.2f});
+    pill->AddComponent<CapsuleCollider>();  // upright, radius 0.5: 0.28 from the square's corner
+    GameObject* body = BodyBox("Body", {-1.85f, 0, 0});
+    Body(body)->SetUseGravity(false);
+    TriggerBox("Zone", {0, 1.3f, 0});  // 0.2 into the top
+    GameObject* level = NewObject("Level");
+    level->GetTransform().SetPosition({0, -0.9f, 0});
+    level->AddComponent<MeshCollider>()->SetPlane({50, 50});  // 0.1 above the bottom
+    Steps(1);
+
+    std::vector<Collider*> found;
+    auto names = [&found] { return SortedNames(found); };
+    const Vector3 half(1, 1, 1);
+    const Quaternion turned = Math::Euler(0, 45, 0);
+    Physics::OverlapBox(Math::ZERO, half, found);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Level", "Pill", "Zone"}));
+    Physics::OverlapBox(Math::ZERO, half, found, turned);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ball", "Body", "Box", "Level", "Zone"}));
+    Physics::OverlapBox(Math::ZERO, half, found, turned, LayerMask::All(), QueryTriggers::Ignore);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ball", "Body", "Box", "Level"}));
+    Physics::OverlapBox(Math::ZERO, half, found, turned, LayerMask::Layer(8));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Box"}));
+    Physics::OverlapBox({0, 20, 0}, half, found, turned);
+    EXPECT_TRUE(found.empty());
+}
+
+// One target of each shape, the ray's start and direction, and where it must enter (or that it
+// must miss, a ray starting inside the target included).
+struct RayShapeCase {
+    const char* name;
+    ColliderShape shape;
+    bool onBody;  // a child of a dynamic body's compound instead of a static collider
+    Vector3 origin;
+    Vector3 direction;
+    bool hits;
+    float distance;
+    Vector3 normal;
+};
+
+class RayShapeTest : public PhysicsTest, public ::testing::WithParamInterface<RayShapeCase> {};
+
+TEST_P(RayShapeTest, ARayEntersEachShapeWhereItsSurfaceIs) {
+    const RayShapeCase& c = GetParam();
+    // The target at (0, 0, 0): a box 2 × 2 × 2 turned 45 degrees about y, a sphere of radius 1, or
+    // an upright capsule of radius 0.5 and height 3 whose cap centres are at y = ±1.
+    GameObject* target = NewObject("Target");
+    target->GetTransform().SetPosition({0, 0, 0});
+    switch (c.shape) {
+        case ColliderShape::Box:
+            target->GetTransform().SetEulerAngles({0, 45, 0});
+            target->AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+            break;
+        case ColliderShape::Sphere:
+            target->AddComponent<SphereCollider>()->SetRadius(1);
+            break;
+        default: {
+            auto* capsule = target->AddComponent<CapsuleCollider>();
+            capsule->SetRadius(0.5f);
+            capsule->SetHeight(3);
+            break;
+        }
+    }
+    if (c.onBody)
+        target->AddComponent<Rigidbody>()->SetUseGravity(false);
+    Steps(1);
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "RaycastAll" : "Raycast");
+        RaycastHit hit;
+        bool found = false;
+        if (all) {
+            std::vector<RaycastHit> hits;
+            Physics::RaycastAll(c.origin, c.direction, hits, 10);
+            found = !hits.empty();
+            if (found)
+                hit = hits[0];
+        } else {
+            found = Physics::Raycast(c.origin, c.direction, hit, 10);
+        }
+        ASSERT_EQ(found, c.hits);
+        if (!c.hits)
+            continue;
+        EXPECT_EQ(hit.GetGameObject(), target);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        Vector3 expectedPoint = c.origin + Math::Normalized(c.direction) * c.distance;
+        EXPECT_NEAR(Math::Distance(hit.point, expectedPoint), 0.0f, 1e-3f);
+        EXPECT_NEAR(Math::Distance(hit.normal, c.normal), 0.0f, 1e-3f);
+    }
+}
+
+const float DIAGONAL = std::sqrt(2.0f);
+const float HALF_DIAGONAL = std::sqrt(0.5f);
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RayShapeTest,
+    ::testing::Values(
+        // The turned box's corner edge points along +x, 1.41 out; its faces face the diagonals.
+        RayShapeCase{"BoxNearItsCornerEdge",
+                     ColliderShape::Box,
+                     false,
+                     {5, 0.5f, 0.3f},
+                     {-1, 0, 0},
+                     true,
+                     5 - DIAGONAL + 0.3f,
+                     {HALF_DIAGONAL, 0, HALF_DIAGONAL}},
+        RayShapeCase{"BoxFace",
+                     ColliderShape::Box,
+                     false,
+                     {4, 0, 4},
+                     {-1, 0, -1},
+                     true,
+                     4 * DIAGONAL - 1,
+                     {HALF_DIAGONAL, 0, HALF_DIAGONAL}},
+        RayShapeCase{"BoxTop", ColliderShape::Box, true, {0.3f, 6, 0.2f}, {0, -2, 0}, true, 5, {0, 1, 0}},
+        RayShapeCase{"BoxPassesTheCorner", ColliderShape::Box, false, {5, 0, 1.5f}, {-1, 0, 0}, false, 0, {}},
+        RayShapeCase{"FromInsideTheBox", ColliderShape::Box, true, {0.5f, 0, 0}, {1, 0, 0}, false, 0, {}},
+        RayShapeCase{"Sphere", ColliderShape::Sphere, false, {0, 0, -5}, {0, 0, 1}, true, 4, {0, 0, -1}},
+        RayShapeCase{"SphereOffCentre",
+                     ColliderShape::Sphere,
+                     true,
+                     {3, 0.6f, 0},
+                     {-1, 0, 0},
+                     true,
+                     2.2f,
+                     {0.8f, 0.6f, 0}},
+        RayShapeCase{"SphereMissed", ColliderShape::Sphere, false, {3, 1.01f, 0}, {-1, 0, 0}, false, 0, {}},
+        RayShapeCase{
+            "FromInsideTheSphere", ColliderShape::Sphere, false, {0, 0.5f, 0}, {0, 1, 0}, false, 0, {}},
+        RayShapeCase{
+            "CapsuleSide", ColliderShape::Capsule, false, {4, 0.7f, 0}, {-1, 0, 0}, true, 3.5f, {1, 0, 0}},
+        RayShapeCase{
+            "CapsuleCap", ColliderShape::Capsule, true, {0, 5, 0}, {0, -1, 0}, true, 3.5f, {0, 1, 0}},
+        RayShapeCase{"CapsuleCapSlanted",
+                     ColliderShape::Capsule,
+                     false,
+                     {3, -1.3f, 0},
+                     {-1, 0, 0},
+                     true,
+                     3 - 0.4f,
+                     {0.8f, -0.6f, 0}},
+        RayShapeCase{
+            "CapsuleOverTheTop", ColliderShape::Capsule, false, {3, 1.55f, 0}, {-1, 0, 0}, false, 0, {}},
+        RayShapeCase{
+            "FromInsideTheCapsule", ColliderShape::Capsule, true, {0, 1.2f, 0}, {0, -1, 0}, false, 0, {}}),
+    CaseName());
 
 TEST_F(PhysicsTest, ClosestPointLiesOnTheSurfaceOrIsThePointItselfInside) {
     GameObject* box = StaticBox("Box", {0, 0, 0}, {2, 2, 2});

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/core/asset_registry.h"
 #include "engine_fixture.h"
 #include "flow/game_manager.h"
 #include "items/item.h"
@@ -41,13 +40,6 @@ protected:
         _player = Copy("Player", &_level->GetTransform());
         _player->GetTransform().SetLocalPosition({0, 0.5f, 0});
         RunFrames(2);
-    }
-
-    GameObject* Copy(const std::string& templateName, Transform* parent) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate(templateName, error);
-        EXPECT_NE(source, nullptr) << error;
-        return source ? Instantiate(*source, parent) : nullptr;
     }
 
     /// An item of a shipped kind, already lying on the platform.

@@ -8,12 +8,13 @@
 #include "bear/inventory.h"
 #include "bear_charge_probe.h"
 #include "combat/health_system.h"
-#include "engine/core/asset_registry.h"
 #include "engine_fixture.h"
 #include "flow/constants.h"
 #include "flow/game_manager.h"
 #include "platform/animation.h"
 #include "platform/joystick.h"
+#include "platform/prefs.h"
+#include "platform/rendering.h"
 #include "platform/ui.h"
 #include "player/player_interaction_controller.h"
 #include "ui/lose_dialog.h"
@@ -39,13 +40,6 @@ protected:
         ASSERT_NE(batteries, nullptr);
         LoseDialog::INSTANCE->DisableTutorial = [this] { ++losses; };
         RunFrames(2);
-    }
-
-    GameObject* Copy(const std::string& name, Transform* parent) {
-        std::string error;
-        GameObject* source = AssetRegistry::LoadTemplate(name, error);
-        EXPECT_NE(source, nullptr) << error;
-        return source ? Instantiate(*source, parent) : nullptr;
     }
 
     PlayerInteractionController& Interaction() {
@@ -195,6 +189,73 @@ TEST_F(PlayerInteractionTest, AFullBearTakesNoMoreAndTheFlightReturnsTheBatteryT
     EXPECT_FALSE(last->GetGameObject().ActiveSelf()) << "arrived and pooled again";
     EXPECT_FALSE(last->IsActive);
     EXPECT_LT(Math::Distance(last->GetTransform().Position(), bear.ReceivebatteryPoint()), 1e-3f);
+}
+
+TEST_F(PlayerInteractionTest, ADeadCharacterInTheBearsVolumeHandsNothingOver) {
+    BearChargeProbe& bear = PlaceBear(3, -3);
+    StackBatteries(2);
+    GameManager::INSTANCE->StartGame();
+    Health().SetDamage(100);
+    ASSERT_TRUE(Interaction().IsDead());
+    MovePlayer(OnPlatform(3, -3));
+    RunSeconds(2.5);
+    EXPECT_TRUE(bear.amounts.empty());
+    EXPECT_EQ(Stack().BatteryCount(), 2);
+}
+
+TEST_F(PlayerInteractionTest, ACharacterOutsideTheFencesLosesTheRunOnce) {
+    GameManager::INSTANCE->StartGame();
+    // Anywhere on the platform, up against a fence included, the run goes on.
+    for (Vector3 at : {OnPlatform(0, 0), OnPlatform(-5.65f, 3.3f), OnPlatform(5.65f, -5.65f)}) {
+        MovePlayer(at);
+        RunFrames(3);
+    }
+    EXPECT_FALSE(Interaction().IsDead());
+    EXPECT_EQ(losses, 0);
+    // Pushed past the north fence, where the character hangs over the drop.
+    MovePlayer(OnPlatform(-6.0f, 6.9f));
+    RunFrames(2);
+    EXPECT_TRUE(Interaction().IsDead());
+    EXPECT_TRUE(LoseDialog::INSTANCE->IsGameLosted());
+    EXPECT_FALSE(GameManager::INSTANCE->IsGameRunning());
+    RunSeconds(1);
+    EXPECT_EQ(losses, 1) << "lost once";
+}
+
+TEST_F(PlayerInteractionTest, ACharacterSunkBelowTheFloorLosesTheRun) {
+    GameManager::INSTANCE->StartGame();
+    // Within the fences' outline, but fallen through an opening: a metre and more under the floor.
+    MovePlayer(OnPlatform(1, 1) + Vector3{0, -3, 0});
+    RunFrames(2);
+    EXPECT_TRUE(Interaction().IsDead());
+    EXPECT_EQ(losses, 1);
+}
+
+TEST_F(PlayerInteractionTest, WalkingOffThroughAnOpeningInTheFencesFallsAndLosesTheRun) {
+    // The fifth level's west fence is open from z 2.5 to 4; the character walks out through it.
+    Prefs::SetInt(Constants::Prefs::LEVEL_ID, 5);
+    LoadScene("Game");
+    RunFrames(2);
+    GameObject* hero = GameObject::FindWithTag(Constants::Tags::PLAYER);
+    ASSERT_NE(hero, nullptr);
+    LoseDialog::INSTANCE->DisableTutorial = [this] { ++losses; };
+    GameManager::INSTANCE->StartGame();
+    Transform& fifth = GameManager::INSTANCE->SpawnedLevel()->GetTransform();
+    Vector3 nearTheGap = fifth.TransformPoint({-10, 0, 3.25f});
+    hero->GetTransform().SetPosition({nearTheGap.x, hero->GetTransform().Position().y, nearTheGap.z});
+    Camera::Main()->GetTransform().SetEulerAngles({50, 0, 0});
+    Engine::Input().stickOverride = true;
+    Engine::Input().stickValue = {-1, 0};
+    auto* interaction = hero->GetComponent<PlayerInteractionController>();
+    for (int i = 0; i < 240 && !interaction->IsDead(); ++i)
+        RunFrames(1);
+    Engine::Input().stickOverride = false;
+    ASSERT_TRUE(interaction->IsDead());
+    EXPECT_EQ(losses, 1);
+    Vector3 at = fifth.InverseTransformPoint(hero->GetTransform().Position());
+    EXPECT_LT(at.x, -11) << "out through the gap, past the west edge";
+    EXPECT_GT(at.z, 2.3f);
+    EXPECT_LT(at.z, 4.2f);
 }
 
 TEST_F(PlayerInteractionTest, ComingBackAfterThePauseHandsTheNextBatteryAtOnce) {

@@ -9,14 +9,6 @@
 
 namespace {
 
-GameObject* Named(const std::string& name) {
-    for (GameObject* object : World::Objects()) {
-        if (object && object->Name() == name)
-            return object;
-    }
-    return nullptr;
-}
-
 class MaterialTest : public EngineFixture {
 protected:
     MaterialTest() { config.assetsDir = FixturesDir() / "fixtures" / "render"; }

@@ -10,14 +10,6 @@
 
 namespace {
 
-GameObject* Named(const std::string& name) {
-    for (GameObject* object : World::Objects()) {
-        if (object && object->Name() == name)
-            return object;
-    }
-    return nullptr;
-}
-
 class RenderFrameTest : public EngineFixture {
 protected:
     RenderFrameTest() {

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include "engine/core/asset_registry.h"
+#include "engine/core/world.h"
+
 std::filesystem::path FixturesDir() {
     return LK_TEST_FIXTURES_DIR;
 }
@@ -50,4 +53,19 @@ std::filesystem::path EngineFixture::TempDir() {
             _tempDir = made;
     }
     return _tempDir;
+}
+
+GameObject* EngineFixture::Copy(const std::string& templateName, Transform* parent) {
+    std::string error;
+    GameObject* source = AssetRegistry::LoadTemplate(templateName, error);
+    EXPECT_NE(source, nullptr) << error;
+    return source ? Instantiate(*source, parent) : nullptr;
+}
+
+GameObject* Named(const std::string& name) {
+    for (GameObject* object : World::Objects()) {
+        if (object && object->Name() == name)
+            return object;
+    }
+    return nullptr;
 }

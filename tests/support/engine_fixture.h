@@ -26,6 +26,20 @@ protected:
     void LoadScene(const std::string& name);
     /// A fresh, empty scene object in the scene.
     GameObject* NewObject(const std::string& name, Transform* parent = nullptr);
+    /// A copy of the template `templateName` (under `parent`, as Instantiate places it); fails the
+    /// test and returns nullptr when the template cannot be loaded.
+    GameObject* Copy(const std::string& templateName, Transform* parent = nullptr);
+    /// Runs frames until `done` holds or `seconds` of game time pass; true when it held.
+    template <class F>
+    bool RunUntil(F done, double seconds) {
+        double end = Time::GameTime() + seconds;
+        while (Time::GameTime() < end) {
+            if (done())
+                return true;
+            Engine::RunFrame();
+        }
+        return done();
+    }
     /// A writable temporary folder, removed after the test.
     std::filesystem::path TempDir();
 
@@ -35,3 +49,6 @@ private:
 
 /// The folder of test fixtures (tests/).
 std::filesystem::path FixturesDir();
+
+/// The first live object named `name`, in creation order, or nullptr.
+GameObject* Named(const std::string& name);

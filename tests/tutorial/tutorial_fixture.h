@@ -44,17 +44,6 @@ protected:
         EngineFixture::TearDown();
     }
 
-    template <class F>
-    bool RunUntil(F done, double seconds) {
-        double end = Time::GameTime() + seconds;
-        while (Time::GameTime() < end) {
-            if (done())
-                return true;
-            RunFrames(1);
-        }
-        return done();
-    }
-
     /// A configured field of a component, as a scene file sets it.
     template <class T>
     static T& FieldOf(Component& component, const char* name) {

@@ -1,119 +1,66 @@
 #include "engine/animation/controller_loader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 
 #include "engine/animation/controller_definition.h"
 #include "engine/core/asset_registry.h"
 #include "engine/core/engine.h"
+#include "engine/core/json_reader.h"
 #include "platform/animation.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-/// Walks one file, keeping the JSON path for the error line; the first fault stops the read.
-class Reader {
+/// The engine's reader with the shapes controller files use: values with fallbacks, and the first
+/// fault stops the read.
+class Reader : public JsonReader {
 public:
-    explicit Reader(std::string file) : _file(std::move(file)) {}
+    using JsonReader::JsonReader;
 
-    bool Failed() const { return !_error.empty(); }
-    const std::string& Error() const { return _error; }
-
-    void Fail(const std::string& expected) {
-        if (Failed())
-            return;
-        std::string where;
-        for (const std::string& segment : _path)
-            where += "/" + segment;
-        _error = _file + ": " + (where.empty() ? "/" : where) + ": expected " + expected;
+    void Expected(const std::string& what) {
+        if (!Failed())
+            Fail("expected " + what);
     }
-    void Push(const std::string& segment) { _path.push_back(segment); }
-    void Pop() { _path.pop_back(); }
 
-    bool Object(const Json& j, std::initializer_list<const char*> allowed) {
-        if (!j.is_object()) {
-            Fail("an object");
-            return false;
-        }
-        for (const auto& [key, value] : j.items()) {
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
-                Push(key);
-                std::string names;
-                for (const char* a : allowed)
-                    names += std::string(names.empty() ? "" : ", ") + a;
-                Fail("one of the fields " + names);
-                Pop();
-                return false;
-            }
-        }
-        return true;
+    bool Object(const Json& j, std::initializer_list<std::string_view> allowed) {
+        return !Failed() && ExpectObject(j, allowed);
     }
 
     const Json* Array(const Json& j, const char* key, bool required) {
         auto it = j.find(key);
         if (it == j.end()) {
             if (required)
-                Fail(std::string("a field \"") + key + "\"");
+                Expected(std::string("a field \"") + key + "\"");
             return nullptr;
         }
-        if (!it->is_array()) {
-            Push(key);
-            Fail("an array");
-            Pop();
-            return nullptr;
-        }
-        return &*it;
+        Push(key);
+        bool ok = ExpectArray(*it);
+        Pop();
+        return ok ? &*it : nullptr;
     }
 
     std::string String(const Json& j, const char* key, bool required, const std::string& fallback = {}) {
-        auto it = j.find(key);
-        if (it == j.end()) {
-            if (required)
-                Fail(std::string("a field \"") + key + "\"");
-            return fallback;
-        }
-        if (!it->is_string()) {
-            Push(key);
-            Fail("a string");
-            Pop();
-            return fallback;
-        }
-        return it->get<std::string>();
+        std::string value = fallback;
+        if (!Failed())
+            required ? Required(j, key, value) : Optional(j, key, value);
+        return value;
     }
 
     float Number(const Json& j, const char* key, float fallback) {
-        auto it = j.find(key);
-        if (it == j.end())
-            return fallback;
-        if (!it->is_number()) {
-            Push(key);
-            Fail("a number");
-            Pop();
-            return fallback;
-        }
-        return it->get<float>();
+        float value = fallback;
+        if (!Failed())
+            Optional(j, key, value);
+        return value;
     }
 
     bool Bool(const Json& j, const char* key, bool fallback) {
-        auto it = j.find(key);
-        if (it == j.end())
-            return fallback;
-        if (!it->is_boolean()) {
-            Push(key);
-            Fail("true or false");
-            Pop();
-            return fallback;
-        }
-        return it->get<bool>();
+        bool value = fallback;
+        if (!Failed())
+            Optional(j, key, value);
+        return value;
     }
-
-private:
-    std::string _file;
-    std::vector<std::string> _path;
-    std::string _error;
 };
 
 bool IsEntryPoint(const std::string& name) {
@@ -144,11 +91,11 @@ void ReadParameters(Reader& r, const Json& root, ControllerDefinition& def) {
                 p.defaultValue = r.Bool(j, "default", false) ? 1.0f : 0.0f;
             } else if (!r.Failed()) {
                 r.Push("type");
-                r.Fail("\"float\", \"bool\" or \"trigger\"");
+                r.Expected("\"float\", \"bool\" or \"trigger\"");
                 r.Pop();
             }
             if (!r.Failed() && def.FindParameter(p.name) >= 0)
-                r.Fail("a parameter name not used before");
+                r.Expected("a parameter name not used before");
             def.parameters.push_back(std::move(p));
         }
         r.Pop();
@@ -166,23 +113,20 @@ void ReadKeys(Reader& r, const Json& curve, const char* key, float duration, std
     for (size_t i = 0; i < list->size() && !r.Failed(); ++i) {
         const Json& k = (*list)[i];
         r.Push(std::to_string(i));
-        bool shaped = k.is_array() && k.size() == 4 &&
-                      std::all_of(k.begin(), k.end(), [](const Json& n) { return n.is_number(); });
-        if (!shaped) {
-            r.Fail("a key [time, x, y, z] of numbers");
-        } else {
+        float numbers[4] = {0, 0, 0, 0};
+        if (r.ReadFloats(k, numbers, 4, "expected a key [time, x, y, z] of numbers")) {
             Keyframe<T> frame;
-            frame.time = k[0].get<float>();
-            Vector3 v{k[1].get<float>(), k[2].get<float>(), k[3].get<float>()};
+            frame.time = numbers[0];
+            Vector3 v{numbers[1], numbers[2], numbers[3]};
             if constexpr (std::is_same_v<T, Quaternion>) {
                 frame.value = Math::Euler(v);
             } else {
                 frame.value = v;
             }
             if (frame.time < 0 || frame.time > duration) {
-                r.Fail("a key time within the clip's duration");
+                r.Expected("a key time within the clip's duration");
             } else if (!out.empty() && frame.time <= out.back().time) {
-                r.Fail("key times in ascending order");
+                r.Expected("key times in ascending order");
             }
             out.push_back(frame);
         }
@@ -200,11 +144,11 @@ void ReadClip(Reader& r, const Json& j, ControllerDefinition& def) {
     clip.loop = r.Bool(j, "loop", false);
     if (!r.Failed() && !(clip.duration > 0)) {
         r.Push("duration");
-        r.Fail("a duration above 0 seconds");
+        r.Expected("a duration above 0 seconds");
         r.Pop();
     }
     if (!r.Failed() && def.FindClip(clip.name) >= 0)
-        r.Fail("a clip name not used before");
+        r.Expected("a clip name not used before");
     std::vector<int> bones;
     if (const Json* curves = r.Array(j, "bones", false)) {
         r.Push("bones");
@@ -238,12 +182,12 @@ void ReadClip(Reader& r, const Json& j, ControllerDefinition& def) {
                 if (r.Failed()) {
                 } else if (event.time < 0 || event.time > clip.duration) {
                     r.Push("time");
-                    r.Fail("an event time within the clip's duration");
+                    r.Expected("an event time within the clip's duration");
                     r.Pop();
                 } else if (!IsEntryPoint(event.function)) {
                     r.Push("function");
-                    r.Fail("the name of a component entry point (no component registers \"" + event.function +
-                           "\")");
+                    r.Expected("the name of a component entry point (no component registers \"" +
+                               event.function + "\")");
                     r.Pop();
                 }
                 clip.events.push_back(std::move(event));
@@ -265,7 +209,7 @@ int ClipByName(Reader& r, const Json& j, const char* key, const ControllerDefini
     int index = def.FindClip(name);
     if (index < 0) {
         r.Push(key);
-        r.Fail("the name of a clip of this controller (no clip \"" + name + "\")");
+        r.Expected("the name of a clip of this controller (no clip \"" + name + "\")");
         r.Pop();
     }
     return index;
@@ -278,11 +222,11 @@ void ReadState(Reader& r, const Json& j, ControllerDefinition& def) {
     state.name = r.String(j, "name", true);
     state.speed = r.Number(j, "speed", 1);
     if (!r.Failed() && def.FindState(state.name) >= 0)
-        r.Fail("a state name not used before");
+        r.Expected("a state name not used before");
     bool hasClip = j.contains("clip");
     bool hasBlend = j.contains("blend");
     if (!r.Failed() && hasClip == hasBlend)
-        r.Fail("exactly one of \"clip\" and \"blend\"");
+        r.Expected("exactly one of \"clip\" and \"blend\"");
     if (!r.Failed() && hasClip)
         state.clip = ClipByName(r, j, "clip", def);
     if (!r.Failed() && hasBlend) {
@@ -294,12 +238,12 @@ void ReadState(Reader& r, const Json& j, ControllerDefinition& def) {
             if (!r.Failed() && (state.blendParameter < 0 ||
                                 def.parameters[state.blendParameter].type != ParameterType::Float)) {
                 r.Push("parameter");
-                r.Fail("the name of a float parameter (no float \"" + parameter + "\")");
+                r.Expected("the name of a float parameter (no float \"" + parameter + "\")");
                 r.Pop();
             }
             const Json* clips = r.Array(blend, "clips", true);
             if (clips && clips->empty())
-                r.Fail("at least one clip to blend");
+                r.Expected("at least one clip to blend");
             r.Push("clips");
             for (size_t i = 0; clips && i < clips->size() && !r.Failed(); ++i) {
                 const Json& c = (*clips)[i];
@@ -310,7 +254,7 @@ void ReadState(Reader& r, const Json& j, ControllerDefinition& def) {
                     child.threshold = r.Number(c, "threshold", 0);
                     if (!r.Failed() && !state.blend.empty() &&
                         child.threshold <= state.blend.back().threshold) {
-                        r.Fail("thresholds in ascending order");
+                        r.Expected("thresholds in ascending order");
                     }
                     state.blend.push_back(child);
                 }
@@ -332,8 +276,8 @@ int StateByName(Reader& r, const Json& j, const char* key, const ControllerDefin
     int index = def.FindState(name);
     if (index < 0) {
         r.Push(key);
-        r.Fail(std::string("the name of a state") + (allowAny ? " or \"any\"" : "") + " (no state \"" + name +
-               "\")");
+        r.Expected(std::string("the name of a state") + (allowAny ? " or \"any\"" : "") + " (no state \"" +
+                   name + "\")");
         r.Pop();
     }
     return index;
@@ -350,7 +294,7 @@ void ReadCondition(Reader& r, const Json& j, TransitionDefinition& transition,
     condition.parameter = def.FindParameter(name);
     if (condition.parameter < 0) {
         r.Push("parameter");
-        r.Fail("the name of a parameter (no parameter \"" + name + "\")");
+        r.Expected("the name of a parameter (no parameter \"" + name + "\")");
         r.Pop();
         return;
     }
@@ -384,7 +328,7 @@ void ReadCondition(Reader& r, const Json& j, TransitionDefinition& transition,
         const char* modes = type == ParameterType::Float ? "\"greater\", \"less\", \"equals\" or \"notEqual\""
                             : type == ParameterType::Bool ? "\"if\" or \"ifNot\""
                                                           : "\"if\"";
-        r.Fail(std::string(modes) + " for parameter \"" + name + "\"");
+        r.Expected(std::string(modes) + " for parameter \"" + name + "\"");
         r.Pop();
         return;
     }
@@ -414,14 +358,14 @@ void ReadTransition(Reader& r, const Json& j, ControllerDefinition& def) {
         return;
     if (transition.duration < 0) {
         r.Push("duration");
-        r.Fail("a cross-fade duration of 0 seconds or more");
+        r.Expected("a cross-fade duration of 0 seconds or more");
         r.Pop();
     } else if (transition.hasExitTime && transition.exitTime < 0) {
         r.Push("exitTime");
-        r.Fail("an exit time of 0 or more");
+        r.Expected("an exit time of 0 or more");
         r.Pop();
     } else if (!transition.hasExitTime && transition.conditions.empty()) {
-        r.Fail("\"conditions\" or an \"exitTime\" (a transition with neither would fire every frame)");
+        r.Expected("\"conditions\" or an \"exitTime\" (a transition with neither would fire every frame)");
     }
     def.transitions.push_back(std::move(transition));
 }
@@ -440,9 +384,8 @@ void ReadList(Reader& r, const Json& root, const char* key, bool required, F rea
     r.Pop();
 }
 
-std::shared_ptr<AnimatorController> Parse(const std::string& name, const std::string& file, const Json& root,
+std::shared_ptr<AnimatorController> Parse(const std::string& name, Reader& r, const Json& root,
                                           std::string& error) {
-    Reader r(file);
     auto def = std::make_shared<ControllerDefinition>();
     def->name = name;
     if (r.Object(root, {"parameters", "clips", "states", "defaultState", "transitions"})) {
@@ -451,7 +394,7 @@ std::shared_ptr<AnimatorController> Parse(const std::string& name, const std::st
         ReadList(r, root, "states", true, [&](const Json& j) { ReadState(r, j, *def); });
         if (!r.Failed() && def->states.empty()) {
             r.Push("states");
-            r.Fail("at least one state");
+            r.Expected("at least one state");
             r.Pop();
         }
         if (!r.Failed() && root.contains("defaultState")) {
@@ -460,7 +403,7 @@ std::shared_ptr<AnimatorController> Parse(const std::string& name, const std::st
         ReadList(r, root, "transitions", false, [&](const Json& j) { ReadTransition(r, j, *def); });
     }
     if (r.Failed()) {
-        error = r.Error();
+        error = r.FirstError();
         return nullptr;
     }
     return std::make_shared<AnimatorController>(std::move(def));
@@ -490,17 +433,13 @@ void Register() {
 }
 
 std::shared_ptr<AnimatorController> LoadFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": expected a readable controller file";
+    Reader r(file.string());
+    Json root;
+    if (!r.Parse(file, root)) {
+        error = r.FirstError();
         return nullptr;
     }
-    Json root = Json::parse(in, nullptr, false);
-    if (root.is_discarded()) {
-        error = file.string() + ": expected valid JSON";
-        return nullptr;
-    }
-    return Parse(file.stem().string(), file.string(), root, error);
+    return Parse(file.stem().string(), r, root, error);
 }
 
 }  // namespace ControllerLoader

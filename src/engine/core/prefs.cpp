@@ -1,12 +1,14 @@
 #include "platform/prefs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 
 #include "engine/core/clock.h"
 #include "engine/core/prefs_store.h"
@@ -59,6 +61,64 @@ void Save() {
     }
 }
 
+// Far more than the few settings the game keeps; anything larger is not a settings file.
+constexpr off_t MAX_FILE_BYTES = 64 * 1024;
+
+enum class ReadResult { Missing, Read, NotAFile, TooLarge, Unreadable };
+
+// Opened without blocking (a FIFO would wait for a writer forever) and read only when it is a
+// regular file no larger than the cap (a link to /dev/zero would never end).
+ReadResult ReadSettingsFile(const std::filesystem::path& file, std::string& text) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    struct stat info {};
+    ReadResult result = ReadResult::Read;
+    if (::fstat(fd, &info) != 0) {
+        result = ReadResult::Unreadable;
+    } else if (!S_ISREG(info.st_mode)) {
+        result = ReadResult::NotAFile;
+    } else if (info.st_size > MAX_FILE_BYTES) {
+        result = ReadResult::TooLarge;
+    } else {
+        char buffer[4096];
+        for (;;) {
+            ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                result = ReadResult::Unreadable;
+                break;
+            }
+            if (got == 0)
+                break;
+            text.append(buffer, static_cast<size_t>(got));
+            if (text.size() > static_cast<size_t>(MAX_FILE_BYTES)) {  // grew while being read
+                result = ReadResult::TooLarge;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+std::optional<int> StoredInt(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        auto n = value.get<uint64_t>();
+        if (n > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+            return std::nullopt;
+        return static_cast<int>(n);
+    }
+    if (value.is_number_integer()) {
+        auto n = value.get<int64_t>();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return static_cast<int>(n);
+    }
+    return std::nullopt;
+}
+
 void SetAside(const std::string& why) {
     std::filesystem::path aside = g_file;
     aside += ".corrupt-" + std::to_string(Clock::WallNow().microsecondsSinceEpoch / 1000000);
@@ -80,23 +140,35 @@ void Open(const std::filesystem::path& dataDir) {
     std::filesystem::create_directories(dataDir, error);
     g_file = dataDir / "prefs.json";
     // A temp file left by a crash before its rename is never read: the settings file is intact.
-    std::ifstream in(g_file, std::ios::binary);
-    if (!in)
-        return;
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    std::string text;
+    switch (ReadSettingsFile(g_file, text)) {
+        case ReadResult::Missing:
+            return;
+        case ReadResult::NotAFile:
+            SetAside("expected a regular file");
+            return;
+        case ReadResult::TooLarge:
+            SetAside("expected at most " + std::to_string(MAX_FILE_BYTES / 1024) + " KiB of settings");
+            return;
+        case ReadResult::Unreadable:
+            SetAside("expected a readable file");
+            return;
+        case ReadResult::Read:
+            break;
+    }
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         SetAside("expected a JSON object of integer settings");
         return;
     }
     for (const auto& [key, value] : json.items()) {
-        if (!value.is_number_integer()) {
+        std::optional<int> stored = StoredInt(value);
+        if (!stored) {
             g_values.clear();
-            SetAside("expected an integer for \"" + key + "\"");
+            SetAside("expected a whole number from -2147483648 to 2147483647 for \"" + key + "\"");
             return;
         }
-        g_values[key] = value.get<int>();
+        g_values[key] = *stored;
     }
 }
 

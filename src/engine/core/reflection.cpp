@@ -68,18 +68,7 @@ bool InvokeOnObject(GameObject& object, std::string_view method) {
 
 namespace reflection {
 
-// ---- contexts ----
-
-std::string LoadContext::Where() const {
-    std::string where;
-    for (const std::string& segment : path)
-        where += "/" + segment;
-    return where.empty() ? "/" : where;
-}
-
-void LoadContext::Fail(std::string_view expected) {
-    errors.push_back(file + ": " + Where() + ": " + std::string(expected));
-}
+// ---- the dump writer ----
 
 DumpWriter::DumpWriter() {
     _stack.emplace_back(nlohmann::ordered_json::array());
@@ -114,112 +103,41 @@ nlohmann::ordered_json DumpWriter::Take() {
 
 // ---- leaf readers ----
 
-namespace {
-bool ReadFloats(const Node& n, float* out, size_t count, LoadContext& c, const char* expected) {
-    const json& j = Json(n);
-    if (!j.is_array() || j.size() != count) {
-        c.Fail(expected);
-        return false;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (!j[i].is_number()) {
-            c.Fail(expected);
-            return false;
-        }
-        out[i] = j[i].get<float>();
-    }
-    return true;
-}
-}  // namespace
-
 bool Read(const Node& n, bool& v, LoadContext& c) {
-    if (!Json(n).is_boolean()) {
-        c.Fail("expected true or false");
-        return false;
-    }
-    v = Json(n).get<bool>();
-    return true;
+    return c.Read(Json(n), v);
 }
-
 bool Read(const Node& n, int& v, LoadContext& c) {
-    const json& j = Json(n);
-    if (!j.is_number_integer() || j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX) {
-        c.Fail("expected a whole number");
-        return false;
-    }
-    v = j.get<int>();
-    return true;
+    return c.Read(Json(n), v);
 }
-
 bool Read(const Node& n, float& v, LoadContext& c) {
-    if (!Json(n).is_number()) {
-        c.Fail("expected a number");
-        return false;
-    }
-    v = Json(n).get<float>();
-    return true;
+    return c.Read(Json(n), v);
 }
-
 bool Read(const Node& n, double& v, LoadContext& c) {
-    if (!Json(n).is_number()) {
-        c.Fail("expected a number");
-        return false;
-    }
-    v = Json(n).get<double>();
-    return true;
+    return c.Read(Json(n), v);
 }
-
 bool Read(const Node& n, std::string& v, LoadContext& c) {
-    if (!Json(n).is_string()) {
-        c.Fail("expected a string");
-        return false;
-    }
-    v = Json(n).get<std::string>();
-    return true;
+    return c.Read(Json(n), v);
 }
-
 bool Read(const Node& n, Vector2& v, LoadContext& c) {
-    return ReadFloats(n, &v.x, 2, c, "expected [x, y]");
+    return c.ReadFloats(Json(n), &v.x, 2, "expected [x, y]");
 }
 bool Read(const Node& n, Vector3& v, LoadContext& c) {
-    return ReadFloats(n, &v.x, 3, c, "expected [x, y, z]");
+    return c.ReadFloats(Json(n), &v.x, 3, "expected [x, y, z]");
 }
 bool Read(const Node& n, Vector4& v, LoadContext& c) {
-    return ReadFloats(n, &v.x, 4, c, "expected [x, y, z, w]");
+    return c.ReadFloats(Json(n), &v.x, 4, "expected [x, y, z, w]");
 }
 
 bool Read(const Node& n, Quaternion& v, LoadContext& c) {
     Vector3 euler;
-    if (!ReadFloats(n, &euler.x, 3, c, "expected Euler angles [x, y, z] in degrees"))
+    if (!c.ReadFloats(Json(n), &euler.x, 3, "expected Euler angles [x, y, z] in degrees"))
         return false;
     v = Math::Euler(euler);
     return true;
 }
 
 bool Read(const Node& n, Color& v, LoadContext& c) {
-    const json& j = Json(n);
-    if (j.is_string()) {
-        // "#rrggbb" or "#rrggbbaa"
-        std::string text = j.get<std::string>();
-        if ((text.size() == 7 || text.size() == 9) && text[0] == '#' &&
-            text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-            auto channel = [&](size_t i) {
-                return static_cast<float>(std::stoi(text.substr(i, 2), nullptr, 16)) / 255.0f;
-            };
-            v = Color(channel(1), channel(3), channel(5), text.size() == 9 ? channel(7) : 1.0f);
-            return true;
-        }
-        c.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
-        return false;
-    }
-    if (j.is_array() && j.size() == 3) {
-        float rgb[3];
-        if (!ReadFloats(n, rgb, 3, c, "expected a colour [r, g, b] or [r, g, b, a]"))
-            return false;
-        v = Color(rgb[0], rgb[1], rgb[2], 1.0f);
-        return true;
-    }
-    return ReadFloats(n, &v.r, 4, c, "expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
+    return c.ReadColor(Json(n), v);
 }
 
 // ---- writers ----
@@ -364,7 +282,7 @@ bool ReadRef(const Node& n, RefBase& ref, RefMatcher match, const char* expected
         return true;
     }
     if (text[0] == '@') {
-        c.pending.push_back({&ref, text.substr(1), match, c.currentObject, c.file + ": " + c.Where()});
+        c.pending.push_back({&ref, text.substr(1), match, c.currentObject, c.Location()});
         return true;
     }
     c.Fail(std::string("expected ") + expected);
@@ -404,7 +322,7 @@ void ResolvePending(LoadContext& c) {
             found = p.holder->GetTransform().Find(path);
         }
         if (!found) {
-            c.errors.push_back(p.where + ": no object at \"@" + p.path + "\"");
+            c.FailAtLocation(p.where, "no object at \"@" + p.path + "\"");
             continue;
         }
         Component* named = nullptr;
@@ -416,14 +334,13 @@ void ResolvePending(LoadContext& c) {
                 }
             }
             if (!named) {
-                c.errors.push_back(p.where + ": object \"@" + path + "\" has no component " + typeName);
+                c.FailAtLocation(p.where, "object \"@" + path + "\" has no component " + typeName);
                 continue;
             }
         }
         Object* target = p.match(found->GetGameObject(), named);
         if (!target) {
-            c.errors.push_back(p.where + ": object \"@" + p.path +
-                               "\" lacks the referenced kind of component");
+            c.FailAtLocation(p.where, "object \"@" + p.path + "\" lacks the referenced kind of component");
             continue;
         }
         p.ref->SetId(target->Id());
@@ -496,10 +413,10 @@ std::vector<std::string> MemberNames(const Node& n) {
 }
 
 void PushPath(LoadContext& c, std::string_view segment) {
-    c.path.emplace_back(segment);
+    c.Push(segment);
 }
 void PopPath(LoadContext& c) {
-    c.path.pop_back();
+    c.Pop();
 }
 void Error(LoadContext& c, std::string_view expected) {
     c.Fail(expected);
@@ -515,14 +432,17 @@ bool ReadFields(const Node& n, void* owner, const std::vector<FieldInfo>& fields
             continue;
         auto field =
             std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == key; });
-        PushPath(c, key);
         if (field == fields.end()) {
-            c.Fail("unknown field \"" + key + "\"");
+            std::vector<std::string_view> names;
+            for (const FieldInfo& f : fields)
+                names.push_back(f.name);
+            c.FailUnknown(key, names);
             ok = false;
-        } else {
-            ok = field->read(MakeNode(it.value()), field->access(owner), c) && ok;
+            continue;
         }
-        PopPath(c);
+        c.Push(key);
+        ok = field->read(MakeNode(it.value()), field->access(owner), c) && ok;
+        c.Pop();
     }
     return ok;
 }

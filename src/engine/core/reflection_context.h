@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/json_reader.h"
 #include "platform/reflection.h"
 
 namespace reflection {
@@ -25,15 +26,12 @@ struct PendingRef {
     std::string where;
 };
 
-class LoadContext {
+/// One scene or template file being read: the reader (file, JSON path, faults) and what the read
+/// collects on the way.
+class LoadContext : public JsonReader {
 public:
-    explicit LoadContext(std::string fileName) : file(std::move(fileName)) {}
-    std::string Where() const;
-    void Fail(std::string_view expected);
+    explicit LoadContext(std::string fileName) : JsonReader(std::move(fileName)) {}
 
-    std::string file;
-    std::vector<std::string> path;
-    std::vector<std::string> errors;
     std::vector<PendingRef> pending;
     GameObject* currentObject = nullptr;
     GameObject* templateRoot = nullptr;  // set while reading a template file: "@/" is its root

@@ -1,8 +1,5 @@
 #include "engine/core/scene_loader.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/asset_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflection_context.h"
@@ -14,8 +11,19 @@ using reflection::MakeNode;
 
 namespace {
 
-constexpr const char* OBJECT_KEYS[] = {"name",     "tag",   "layer",      "active",   "position",
-                                       "rotation", "scale", "components", "children", "template"};
+const std::vector<std::string_view> OBJECT_KEYS = {"name",     "tag",   "layer",      "active",   "position",
+                                                   "rotation", "scale", "components", "children", "template"};
+// Objects nest at most this deep, counting the trees that placed templates bring along, so that
+// building, copying and waking a tree never runs out of stack.
+constexpr int MAX_TREE_DEPTH = 100;
+
+// The depth of a stored tree (1 for an object without children).
+int TreeDepth(const Transform& t) {
+    int deepest = 0;
+    for (const Transform* child : t.Children())
+        deepest = std::max(deepest, TreeDepth(*child));
+    return deepest + 1;
+}
 
 // Dormant trees are linked without activation hooks; Awaken runs them once the tree is whole.
 void AttachSilently(GameObject& child, Transform* parent) {
@@ -25,12 +33,10 @@ void AttachSilently(GameObject& child, Transform* parent) {
 
 bool ReadComponentFields(const json& node, Component& component, LoadContext& c) {
     bool ok = true;
-    if (auto it = node.find("enabled"); it != node.end()) {
-        reflection::PushPath(c, "enabled");
+    if (node.contains("enabled")) {
         bool enabled = true;
-        ok = reflection::Read(MakeNode(*it), enabled, c);
+        ok = c.Optional(node, "enabled", enabled);
         EngineAccess::EnabledFlag(component) = enabled;
-        reflection::PopPath(c);
     }
     void* owner = static_cast<Component*>(&component);
     return reflection::ReadFields(MakeNode(node), owner, component.GetType().fields, c) && ok;
@@ -44,16 +50,14 @@ Component* FindOwnComponent(GameObject& object, const std::string& typeName) {
     return nullptr;
 }
 
-GameObject* BuildObject(const json& node, Transform* parent, LoadContext& c, bool asTemplate);
+GameObject* BuildObject(const json& node, Transform* parent, int depth, LoadContext& c, bool asTemplate);
 
 bool ReadComponents(const json& list, GameObject& object, LoadContext& c, bool overrideExisting) {
-    if (!list.is_array()) {
-        c.Fail("expected an array of components");
+    if (!c.ExpectArray(list, "expected an array of components"))
         return false;
-    }
     bool ok = true;
     for (size_t i = 0; i < list.size(); ++i) {
-        reflection::PushPath(c, std::to_string(i));
+        c.Push(i);
         const json& node = list[i];
         auto type = node.is_object() ? node.find("type") : node.end();
         if (!node.is_object() || type == node.end() || !type->is_string()) {
@@ -77,82 +81,80 @@ bool ReadComponents(const json& list, GameObject& object, LoadContext& c, bool o
                 c.currentObject = previous;
             }
         }
-        reflection::PopPath(c);
+        c.Pop();
     }
     return ok;
 }
 
+// Reads the member `key` of an entry into `value` when the entry has it; false when it has not or
+// when it is bad (then `ok` turns false too).
+template <class T>
+bool ReadIfGiven(const json& node, const char* key, T& value, LoadContext& c, bool& ok) {
+    auto it = node.find(key);
+    if (it == node.end())
+        return false;
+    c.Push(key);
+    bool read = reflection::Read(MakeNode(*it), value, c);
+    c.Pop();
+    ok = read && ok;
+    return read;
+}
+
+// A placed template keeps its own name, tag, flag and pose unless the entry sets them.
 bool ReadObjectProperties(const json& node, GameObject& object, LoadContext& c) {
-    bool ok = true;
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        const std::string& key = it.key();
-        bool known = false;
-        for (const char* k : OBJECT_KEYS)
-            known = known || key == k;
-        reflection::PushPath(c, key);
-        if (!known) {
-            c.Fail("unknown object key \"" + key +
-                   "\" (expected name, tag, layer, active, position, rotation, "
-                   "scale, components, children or template)");
+    bool ok = c.ExpectObject(node, OBJECT_KEYS);
+    if (std::string name; ReadIfGiven(node, "name", name, c, ok))
+        object.SetName(name);
+    if (std::string tag; ReadIfGiven(node, "tag", tag, c, ok))
+        object.SetTag(tag);
+    if (int layer = 0; ReadIfGiven(node, "layer", layer, c, ok)) {
+        if (layer < 0 || layer > 31) {
+            c.FailAt("layer", "expected a layer number 0..31");
             ok = false;
-        } else if (key == "name") {
-            std::string name;
-            ok = reflection::Read(MakeNode(*it), name, c) && ok;
-            object.SetName(name);
-        } else if (key == "tag") {
-            std::string tag;
-            ok = reflection::Read(MakeNode(*it), tag, c) && ok;
-            object.SetTag(tag);
-        } else if (key == "layer") {
-            int layer = 0;
-            if (reflection::Read(MakeNode(*it), layer, c) && (layer < 0 || layer > 31)) {
-                c.Fail("expected a layer number 0..31");
-                ok = false;
-            }
-            object.SetLayer(layer);
-        } else if (key == "active") {
-            bool active = true;
-            ok = reflection::Read(MakeNode(*it), active, c) && ok;
-            EngineAccess::ActiveSelfFlag(object) = active;
-        } else if (key == "position") {
-            Vector3 v;
-            ok = reflection::Read(MakeNode(*it), v, c) && ok;
-            object.GetTransform().SetLocalPosition(v);
-        } else if (key == "rotation") {
-            Quaternion q;
-            ok = reflection::Read(MakeNode(*it), q, c) && ok;
-            object.GetTransform().SetLocalRotation(q);
-        } else if (key == "scale") {
-            Vector3 v;
-            ok = reflection::Read(MakeNode(*it), v, c) && ok;
-            object.GetTransform().SetLocalScale(v);
         }
-        reflection::PopPath(c);
+        object.SetLayer(layer);
     }
+    if (bool active = true; ReadIfGiven(node, "active", active, c, ok))
+        EngineAccess::ActiveSelfFlag(object) = active;
+    Transform& t = object.GetTransform();
+    if (Vector3 position{0}; ReadIfGiven(node, "position", position, c, ok))
+        t.SetLocalPosition(position);
+    if (Quaternion rotation{1, 0, 0, 0}; ReadIfGiven(node, "rotation", rotation, c, ok))
+        t.SetLocalRotation(rotation);
+    if (Vector3 scale{1}; ReadIfGiven(node, "scale", scale, c, ok))
+        t.SetLocalScale(scale);
     return ok;
 }
 
-GameObject* BuildObject(const json& node, Transform* parent, LoadContext& c, bool asTemplate) {
+// Builds the object of `node` under `parent`, `depth` objects deep (1 for a root).
+GameObject* BuildObject(const json& node, Transform* parent, int depth, LoadContext& c, bool asTemplate) {
     if (!node.is_object()) {
         c.Fail("expected an object {\"name\": ..., \"components\": [...], \"children\": [...]}");
+        return nullptr;
+    }
+    if (depth > MAX_TREE_DEPTH) {
+        c.Fail("expected objects nested at most " + std::to_string(MAX_TREE_DEPTH) + " deep");
         return nullptr;
     }
     GameObject* object = nullptr;
     bool fromTemplate = false;
     if (auto t = node.find("template"); t != node.end()) {
-        reflection::PushPath(c, "template");
+        c.Push("template");
         std::string error;
         GameObject* source =
             t->is_string() ? AssetRegistry::LoadTemplate(t->get<std::string>(), error) : nullptr;
         if (!t->is_string())
             error = "expected a template name";
-        if (source) {
+        if (source && depth - 1 + TreeDepth(source->GetTransform()) > MAX_TREE_DEPTH) {
+            c.Fail("expected objects nested at most " + std::to_string(MAX_TREE_DEPTH) +
+                   " deep, with the template's tree");
+        } else if (source) {
             object = SceneLoader::CloneTree(*source, asTemplate);
             fromTemplate = true;
         } else {
             c.Fail("template could not be loaded: " + error);
         }
-        reflection::PopPath(c);
+        c.Pop();
         if (!object)
             return nullptr;
     } else {
@@ -163,50 +165,22 @@ GameObject* BuildObject(const json& node, Transform* parent, LoadContext& c, boo
         c.roots.push_back(object);
     ReadObjectProperties(node, *object, c);
     if (auto comps = node.find("components"); comps != node.end()) {
-        reflection::PushPath(c, "components");
+        c.Push("components");
         ReadComponents(*comps, *object, c, fromTemplate);
-        reflection::PopPath(c);
+        c.Pop();
     }
     if (auto children = node.find("children"); children != node.end()) {
-        reflection::PushPath(c, "children");
-        if (!children->is_array()) {
-            c.Fail("expected an array of objects");
-        } else {
+        c.Push("children");
+        if (c.ExpectArray(*children, "expected an array of objects")) {
             for (size_t i = 0; i < children->size(); ++i) {
-                reflection::PushPath(c, std::to_string(i));
-                BuildObject((*children)[i], &object->GetTransform(), c, asTemplate);
-                reflection::PopPath(c);
+                c.Push(i);
+                BuildObject((*children)[i], &object->GetTransform(), depth + 1, c, asTemplate);
+                c.Pop();
             }
         }
-        reflection::PopPath(c);
+        c.Pop();
     }
     return object;
-}
-
-bool ParseFile(const std::filesystem::path& file, json& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        out = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        error = file.string() + ": not valid JSON: " + e.what();
-        return false;
-    }
-    return true;
-}
-
-std::string JoinErrors(const std::vector<std::string>& errors) {
-    std::string joined;
-    for (size_t i = 0; i < errors.size() && i < 8; ++i)
-        joined += (i ? "\n" : "") + errors[i];
-    if (errors.size() > 8)
-        joined += "\n(" + std::to_string(errors.size() - 8) + " more)";
-    return joined;
 }
 
 void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, reflection::CopyContext& c,
@@ -246,25 +220,27 @@ void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, r
 namespace SceneLoader {
 
 bool ReadScene(const std::filesystem::path& file, std::vector<GameObject*>& roots, std::string& error) {
-    json document;
-    if (!ParseFile(file, document, error))
-        return false;
     LoadContext c(file.string());
+    json document;
+    if (!c.Parse(file, document)) {
+        error = c.Report();
+        return false;
+    }
     auto objects = document.is_object() ? document.find("objects") : document.end();
     if (objects == document.end() || !objects->is_array()) {
         error = file.string() + ": /: expected {\"objects\": [...]}";
         return false;
     }
-    c.path = {"objects"};
+    c.Push("objects");
     for (size_t i = 0; i < objects->size(); ++i) {
-        reflection::PushPath(c, std::to_string(i));
-        BuildObject((*objects)[i], nullptr, c, false);
-        reflection::PopPath(c);
+        c.Push(i);
+        BuildObject((*objects)[i], nullptr, 1, c, false);
+        c.Pop();
     }
     reflection::ResolvePending(c);
-    if (!c.errors.empty()) {
+    if (c.Failed()) {
         DiscardDormant(c.roots);
-        error = JoinErrors(c.errors);
+        error = c.Report();
         return false;
     }
     roots = c.roots;
@@ -272,20 +248,22 @@ bool ReadScene(const std::filesystem::path& file, std::vector<GameObject*>& root
 }
 
 GameObject* ReadTemplate(const std::filesystem::path& file, std::string& error) {
-    json document;
-    if (!ParseFile(file, document, error))
-        return nullptr;
     LoadContext c(file.string());
+    json document;
+    if (!c.Parse(file, document)) {
+        error = c.Report();
+        return nullptr;
+    }
     // References resolve against the root once it is built: "@/" names the template's root.
-    GameObject* root = BuildObject(document, nullptr, c, true);
+    GameObject* root = BuildObject(document, nullptr, 1, c, true);
     if (root) {
         c.templateRoot = root;
         reflection::ResolvePending(c);
     }
-    if (!c.errors.empty() || !root) {
+    if (c.Failed() || !root) {
         if (root)
             DiscardDormant({root});
-        error = c.errors.empty() ? file.string() + ": expected one object" : JoinErrors(c.errors);
+        error = c.Failed() ? c.Report() : file.string() + ": expected one object";
         return nullptr;
     }
     return root;

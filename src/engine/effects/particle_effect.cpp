@@ -3,6 +3,7 @@
 
 #include "engine/effects/effects_module.h"
 #include "platform/effects.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 
 LK_REGISTER_COMPONENT(ParticleEffect, "ParticleEffect")
@@ -57,13 +58,24 @@ const std::vector<ParticleEffect*>& ParticleEffect::All() {
 }
 
 void ParticleEffect::SetCount(int count) {
-    _count = std::max(0, count);
+    _count = count;
+    CheckCount();
     _particles.reserve(static_cast<size_t>(_count) * 2);
 }
 
 void ParticleEffect::Awake() {
+    CheckCount();
     // Room for two overlapping bursts, so that playing never allocates.
-    _particles.reserve(static_cast<size_t>(std::max(0, _count)) * 2);
+    _particles.reserve(static_cast<size_t>(_count) * 2);
+}
+
+void ParticleEffect::CheckCount() {
+    if (_count >= 0 && _count <= MAX_COUNT)
+        return;
+    int bounded = std::clamp(_count, 0, MAX_COUNT);
+    Log::Error("ParticleEffect on \"" + GetGameObject().Name() + "\": _count " + std::to_string(_count) +
+               " is outside 0.." + std::to_string(MAX_COUNT) + "; using " + std::to_string(bounded));
+    _count = bounded;
 }
 
 void ParticleEffect::OnEnable() {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -92,8 +93,15 @@ void BreakableBody::Prepare() {
                    "': expected a MeshRenderer with a mesh on the same object; it cannot break");
         return;
     }
-    std::vector<MeshPiece> pieces = ConvexSlicer::Slice(
-        PieceOf(*renderer->GetMesh()), std::max(1, _fragmentCount), static_cast<uint32_t>(_seed));
+    if (_fragmentCount < 1 || _fragmentCount > MAX_FRAGMENTS) {
+        int bounded = std::clamp(_fragmentCount, 1, MAX_FRAGMENTS);
+        Log::Error("BreakableBody on '" + GetGameObject().Name() + "': _fragmentCount " +
+                   std::to_string(_fragmentCount) + " is outside 1.." + std::to_string(MAX_FRAGMENTS) +
+                   "; using " + std::to_string(bounded));
+        _fragmentCount = bounded;
+    }
+    std::vector<MeshPiece> pieces =
+        ConvexSlicer::Slice(PieceOf(*renderer->GetMesh()), _fragmentCount, static_cast<uint32_t>(_seed));
     float totalVolume = 0;
     for (const MeshPiece& piece : pieces)
         totalVolume += std::fabs(piece.Volume());

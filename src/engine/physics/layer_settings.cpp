@@ -1,21 +1,11 @@
 #include "engine/physics/layer_settings.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-
+#include "engine/core/json_reader.h"
 #include "platform/log.h"
 
 namespace physics_detail {
 namespace {
-
 const std::string EMPTY_NAME;
-
-// Reports the first problem of the file in one line: "<file>: <json path>: expected ...".
-bool Fail(const std::filesystem::path& file, const std::string& where, const std::string& expected) {
-    Log::Error(file.string() + ": " + where + ": expected " + expected + "; physics keeps its defaults");
-    return false;
-}
-
 }  // namespace
 
 void LayerSettings::Reset() {
@@ -54,76 +44,96 @@ int LayerSettings::NameToLayer(std::string_view name) const {
 
 bool LayerSettings::Load(const std::filesystem::path& file) {
     Reset();
-    std::ifstream in(file);
-    if (!in)
+    if (!std::filesystem::exists(file))
         return true;  // no project file: the defaults
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
-        return Fail(file, "/", "a JSON object");
-
+    JsonReader r(file.string());
+    nlohmann::json doc;
     std::array<std::string, LAYER_COUNT> names = _names;
-    if (auto it = doc.find("layers"); it != doc.end()) {
-        if (!it->is_array() || it->size() > LAYER_COUNT)
-            return Fail(file, "/layers", "an array of at most 32 names");
-        for (size_t i = 0; i < it->size(); ++i) {
-            if (!(*it)[i].is_string())
-                return Fail(file, "/layers/" + std::to_string(i), "a layer name (string)");
-            names[i] = (*it)[i].get<std::string>();
-        }
-    }
-
     std::array<uint32_t, LAYER_COUNT> matrix = _matrix;
     Vector3 gravity = _gravity;
-    if (auto physics = doc.find("physics"); physics != doc.end()) {
-        if (!physics->is_object())
-            return Fail(file, "/physics", "an object");
-        for (auto member = physics->begin(); member != physics->end(); ++member) {
-            const std::string& key = member.key();
-            const nlohmann::json& value = member.value();
-            if (key == "gravity") {
-                if (!value.is_array() || value.size() != 3 || !value[0].is_number() ||
-                    !value[1].is_number() || !value[2].is_number()) {
-                    return Fail(file, "/physics/gravity", "[x, y, z] numbers");
+    // The project file is shared by the engine's facilities: physics reads "layers" and "physics".
+    if (r.Parse(file, doc) && !doc.is_object())
+        r.Fail("expected a JSON object");
+    if (!r.Failed()) {
+        ReadNames(r, doc, names);
+        if (auto physics = doc.find("physics"); !r.Failed() && physics != doc.end()) {
+            r.Push("physics");
+            if (r.ExpectObject(*physics, {"gravity", "collisionMatrix"})) {
+                if (auto it = physics->find("gravity"); it != physics->end()) {
+                    r.Push("gravity");
+                    r.ReadFloats(*it, &gravity.x, 3, "expected [x, y, z] numbers");
+                    r.Pop();
                 }
-                gravity = {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
-            } else if (key == "collisionMatrix") {
-                if (!value.is_array() || value.size() != LAYER_COUNT) {
-                    return Fail(file, "/physics/collisionMatrix", "32 rows, one per layer");
-                }
-                for (int row = 0; row < LAYER_COUNT; ++row) {
-                    const nlohmann::json& line = value[row];
-                    std::string where = "/physics/collisionMatrix/" + std::to_string(row);
-                    if (!line.is_string() || line.get_ref<const std::string&>().size() != LAYER_COUNT) {
-                        return Fail(file, where, "a string of 32 '0'/'1' (column j = layer j)");
-                    }
-                    const std::string& bits = line.get_ref<const std::string&>();
-                    uint32_t mask = 0;
-                    for (int col = 0; col < LAYER_COUNT; ++col) {
-                        if (bits[col] == '1') {
-                            mask |= 1u << col;
-                        } else if (bits[col] != '0') {
-                            return Fail(file, where, "only '0' and '1'");
-                        }
-                    }
-                    matrix[row] = mask;
-                }
-                // A pair meets only if both rows allow it, so an asymmetric file cannot give one-sided
-                // contacts.
-                for (int a = 0; a < LAYER_COUNT; ++a) {
-                    for (int b = 0; b < LAYER_COUNT; ++b) {
-                        if (!(matrix[b] >> a & 1u))
-                            matrix[a] &= ~(1u << b);
-                    }
-                }
-            } else {
-                return Fail(file, "/physics/" + key, "one of \"gravity\", \"collisionMatrix\"");
+                ReadMatrix(r, *physics, matrix);
             }
+            r.Pop();
         }
+    }
+    if (r.Failed()) {
+        // One line for the first fault, as every data file reports it.
+        Log::Error(r.FirstError() + "; physics keeps its defaults");
+        return false;
     }
     _names = names;
     _matrix = matrix;
     _gravity = gravity;
     return true;
+}
+
+void LayerSettings::ReadNames(JsonReader& r, const nlohmann::json& doc,
+                              std::array<std::string, LAYER_COUNT>& names) {
+    auto it = doc.find("layers");
+    if (it == doc.end())
+        return;
+    r.Push("layers");
+    if (!it->is_array() || it->size() > LAYER_COUNT) {
+        r.Fail("expected an array of at most 32 names");
+    } else {
+        for (size_t i = 0; i < it->size() && !r.Failed(); ++i) {
+            r.Push(i);
+            r.Read((*it)[i], names[i]);
+            r.Pop();
+        }
+    }
+    r.Pop();
+}
+
+void LayerSettings::ReadMatrix(JsonReader& r, const nlohmann::json& physics,
+                               std::array<uint32_t, LAYER_COUNT>& matrix) {
+    auto value = physics.find("collisionMatrix");
+    if (value == physics.end())
+        return;
+    r.Push("collisionMatrix");
+    if (!value->is_array() || value->size() != LAYER_COUNT)
+        r.Fail("expected 32 rows, one per layer");
+    for (int row = 0; row < LAYER_COUNT && !r.Failed(); ++row) {
+        const nlohmann::json& line = (*value)[row];
+        r.Push(static_cast<size_t>(row));
+        if (!line.is_string() || line.get_ref<const std::string&>().size() != LAYER_COUNT) {
+            r.Fail("expected a string of 32 '0'/'1' (column j = layer j)");
+        } else {
+            const std::string& bits = line.get_ref<const std::string&>();
+            uint32_t mask = 0;
+            for (int col = 0; col < LAYER_COUNT; ++col) {
+                if (bits[col] == '1') {
+                    mask |= 1u << col;
+                } else if (bits[col] != '0') {
+                    r.Fail("expected only '0' and '1'");
+                    break;
+                }
+            }
+            matrix[row] = mask;
+        }
+        r.Pop();
+    }
+    r.Pop();
+    // A pair meets only if both rows allow it, so an asymmetric file cannot give one-sided contacts.
+    for (int a = 0; a < LAYER_COUNT; ++a) {
+        for (int b = 0; b < LAYER_COUNT; ++b) {
+            if (!(matrix[b] >> a & 1u))
+                matrix[a] &= ~(1u << b);
+        }
+    }
 }
 
 }  // namespace physics_detail

@@ -9,7 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/math.h"
+
+class JsonReader;
 
 namespace physics_detail {
 
@@ -31,6 +35,11 @@ public:
     const Vector3& Gravity() const { return _gravity; }
 
 private:
+    static void ReadNames(JsonReader& r, const nlohmann::json& doc,
+                          std::array<std::string, LAYER_COUNT>& names);
+    static void ReadMatrix(JsonReader& r, const nlohmann::json& physics,
+                           std::array<uint32_t, LAYER_COUNT>& matrix);
+
     std::array<uint32_t, LAYER_COUNT> _matrix{};
     std::array<std::string, LAYER_COUNT> _names;
     Vector3 _gravity{0, -9.81f, 0};

@@ -10,6 +10,7 @@
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/collider_geometry.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/shape_tests.h"
 #include "platform/physics.h"
 
 using namespace physics_detail;
@@ -51,9 +52,16 @@ void SortNearestFirst(std::vector<RaycastHit>& hits) {
 }
 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
-    RayCallback(PhysicsWorld& world, LayerMask mask, QueryTriggers triggers, const btVector3& from,
-                const btVector3& to, float length, std::vector<RaycastHit>* all)
-        : world(world), mask(mask), triggers(triggers), from(from), to(to), length(length), all(all) {}
+    RayCallback(PhysicsWorld& physicsWorld, LayerMask layers, QueryTriggers triggerRule,
+                const btVector3& rayFrom, const btVector3& rayTo, float rayLength,
+                std::vector<RaycastHit>* allHits)
+        : world(physicsWorld),
+          mask(layers),
+          triggers(triggerRule),
+          from(rayFrom),
+          to(rayTo),
+          length(rayLength),
+          all(allHits) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
 
@@ -92,9 +100,9 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(PhysicsWorld& world, LayerMask mask, QueryTriggers triggers, float length,
-                  std::vector<RaycastHit>& hits)
-        : world(world), mask(mask), triggers(triggers), length(length), hits(hits) {}
+    SweepCallback(PhysicsWorld& physicsWorld, LayerMask layers, QueryTriggers triggerRule, float sweepLength,
+                  std::vector<RaycastHit>& found)
+        : world(physicsWorld), mask(layers), triggers(triggerRule), length(sweepLength), hits(found) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
 
@@ -124,9 +132,9 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
 
 // Colliders the box already overlaps where the sweep starts: distance 0, point (0, 0, 0).
 struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
-    StartOverlapCallback(PhysicsWorld& world, LayerMask mask, QueryTriggers triggers, const btVector3& back,
-                         std::vector<RaycastHit>& hits)
-        : world(world), mask(mask), triggers(triggers), back(back), hits(hits) {}
+    StartOverlapCallback(PhysicsWorld& physicsWorld, LayerMask layers, QueryTriggers triggerRule,
+                         const btVector3& backOffset, std::vector<RaycastHit>& found)
+        : world(physicsWorld), mask(layers), triggers(triggerRule), back(backOffset), hits(found) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
 
@@ -151,9 +159,107 @@ struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
     std::vector<RaycastHit>& hits;
 };
 
+// Walks the broadphase along a ray and tests each candidate collider: boxes, spheres and capsules
+// exactly, meshes with Bullet's ray test. Hits go to the RayCallback as Bullet's ray test would
+// hand them over, so nearest-hit and all-hits queries keep one set of rules.
+struct RayWalk final : btBroadphaseRayCallback {
+    RayWalk(RayCallback& target, const btVector3& rayFrom, const btVector3& rayTo, float rayLength)
+        : sink(target),
+          from(rayFrom),
+          to(rayTo),
+          length(rayLength),
+          direction((rayTo - rayFrom) / rayLength) {
+        fromPose.setIdentity();
+        fromPose.setOrigin(from);
+        toPose.setIdentity();
+        toPose.setOrigin(to);
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (sink.m_closestHitFraction == 0)
+            return false;
+        if (!MayHit(proxy, sink.mask, sink.triggers))
+            return true;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex() == KIND_BODY) {
+            const auto& children = static_cast<const BodyState*>(object->getUserPointer())->children;
+            for (size_t i = 0; i < children.size(); ++i)
+                Test(*children[i], object, static_cast<int>(i));
+        } else {
+            Test(*static_cast<ColliderState*>(object->getUserPointer()), object, -1);
+        }
+        return true;
+    }
+
+    void Test(const ColliderState& state, btCollisionObject* object, int child) {
+        WorldShape shape;
+        if (!Accept(&state, sink.mask, sink.triggers) || !WorldShapeOf(state, shape))
+            return;
+        if (!IsPrimitive(*shape.shape)) {
+            btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), sink);
+            return;
+        }
+        float distance = 0;
+        btVector3 normal;
+        if (!RayHitsPrimitive(shape, from, direction, length, distance, normal))
+            return;
+        float fraction = distance / length;
+        if (!(fraction < sink.m_closestHitFraction))
+            return;
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult result(object, child >= 0 ? &info : nullptr, normal, fraction);
+        sink.addSingleResult(result, true);
+    }
+
+    RayCallback& sink;
+    btVector3 from, to;
+    float length;
+    btVector3 direction;
+    btTransform fromPose, toPose;
+};
+
+void CastRay(PhysicsWorld& world, RayCallback& callback) {
+    RayWalk walk(callback, callback.from, callback.to, callback.length);
+    world.Bullet().getBroadphase()->rayTest(callback.from, callback.to, walk);
+}
+
+// Whether any triangle of a mesh met by the box touches it.
+struct TriangleTouch final : btTriangleCallback {
+    TriangleTouch(const btTransform& meshBox, const btVector3& halfExtents)
+        : boxInMesh(meshBox), half(halfExtents) {}
+    void processTriangle(btVector3* triangle, int, int) override {
+        if (!touched) {
+            touched = BoxTouchesTriangle(half, boxInMesh.invXform(triangle[0]),
+                                         boxInMesh.invXform(triangle[1]), boxInMesh.invXform(triangle[2]));
+        }
+    }
+    btTransform boxInMesh;
+    btVector3 half;
+    bool touched = false;
+};
+
+bool BoxTouches(const btTransform& box, const btVector3& half, const WorldShape& shape) {
+    if (IsPrimitive(*shape.shape))
+        return BoxTouchesPrimitive(box, half, shape);
+    if (!shape.shape->isConcave())
+        return false;
+    btTransform boxInMesh = shape.pose.inverse() * box;
+    btVector3 extent = boxInMesh.getBasis().absolute() * half;
+    TriangleTouch touch(boxInMesh, half);
+    static_cast<const btConcaveShape&>(*shape.shape)
+        .processAllTriangles(&touch, boxInMesh.getOrigin() - extent, boxInMesh.getOrigin() + extent);
+    return touch.touched;
+}
+
 // Nearest distance from a point to the triangles of a mesh inside a box.
 struct NearestTriangle final : btTriangleCallback {
-    explicit NearestTriangle(const btVector3& point) : point(FromBt(point)) {}
+    explicit NearestTriangle(const btVector3& target) : point(FromBt(target)) {}
     void processTriangle(btVector3* triangle, int, int) override {
         Vector3 nearest =
             ClosestPointOnTriangle(point, FromBt(triangle[0]), FromBt(triangle[1]), FromBt(triangle[2]));
@@ -177,35 +283,32 @@ bool TouchesSphere(const ColliderState& state, const Vector3& center, float radi
     return nearest.distance <= radius;
 }
 
-struct OverlapCallback final : btBroadphaseAabbCallback {
-    OverlapCallback(LayerMask mask, QueryTriggers triggers, const Vector3& center, float radius,
-                    std::vector<Collider*>& results)
-        : mask(mask), triggers(triggers), center(center), radius(radius), results(results) {}
+// Hands every collider of the broadphase objects met by a box to `test`: a collider's own object,
+// or each solid child of a body.
+template <class Fn>
+struct ColliderWalk final : btBroadphaseAabbCallback {
+    explicit ColliderWalk(const Fn& visit) : test(visit) {}
 
     bool process(const btBroadphaseProxy* proxy) override {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (object->getUserIndex() == KIND_BODY) {
             for (const ColliderState* child :
-                 static_cast<const BodyState*>(object->getUserPointer())->children) {
-                Test(*child);
-            }
+                 static_cast<const BodyState*>(object->getUserPointer())->children)
+                test(*child);
         } else if (object->getUserIndex() == KIND_COLLIDER) {
-            Test(*static_cast<const ColliderState*>(object->getUserPointer()));
+            test(*static_cast<const ColliderState*>(object->getUserPointer()));
         }
         return true;
     }
 
-    void Test(const ColliderState& state) {
-        if (Accept(&state, mask, triggers) && TouchesSphere(state, center, radius))
-            results.push_back(state.component);
-    }
-
-    LayerMask mask;
-    QueryTriggers triggers;
-    Vector3 center;
-    float radius;
-    std::vector<Collider*>& results;
+    const Fn& test;
 };
+
+template <class Fn>
+void WalkColliders(PhysicsWorld& world, const btVector3& min, const btVector3& max, const Fn& test) {
+    ColliderWalk<Fn> walk(test);
+    world.Bullet().getBroadphase()->aabbTest(min, max, walk);
+}
 
 }  // namespace
 
@@ -232,7 +335,7 @@ bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, f
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, nullptr);
-    world->Bullet().rayTest(from, to, callback);
+    CastRay(*world, callback);
     if (!callback.hasHit())
         return false;
     hit = callback.best;
@@ -250,7 +353,7 @@ void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<Ray
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, &hits);
-    world->Bullet().rayTest(from, to, callback);
+    CastRay(*world, callback);
     // Bullet reports hits in no particular order.
     SortNearestFirst(hits);
 }
@@ -290,9 +393,29 @@ void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& 
     if (!world || !(radius >= 0))
         return;
     world->SyncTransforms();
-    OverlapCallback callback(mask, triggers, center, radius, results);
     btVector3 extent(radius, radius, radius);
-    world->Bullet().getBroadphase()->aabbTest(ToBt(center) - extent, ToBt(center) + extent, callback);
+    WalkColliders(*world, ToBt(center) - extent, ToBt(center) + extent, [&](const ColliderState& state) {
+        if (Accept(&state, mask, triggers) && TouchesSphere(state, center, radius))
+            results.push_back(state.component);
+    });
+}
+
+void OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<Collider*>& results,
+                const Quaternion& orientation, LayerMask mask, QueryTriggers triggers) {
+    results.clear();
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world)
+        return;
+    world->SyncTransforms();
+    btVector3 half = ToBt(glm::abs(halfExtents));
+    btTransform box(ToBt(glm::normalize(orientation)), ToBt(center));
+    btVector3 extent = box.getBasis().absolute() * half;
+    WalkColliders(
+        *world, box.getOrigin() - extent, box.getOrigin() + extent, [&](const ColliderState& state) {
+            WorldShape shape;
+            if (Accept(&state, mask, triggers) && WorldShapeOf(state, shape) && BoxTouches(box, half, shape))
+                results.push_back(state.component);
+        });
 }
 
 bool GetIgnoreLayerCollision(int layerA, int layerB) {

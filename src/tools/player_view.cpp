@@ -1,0 +1,191 @@
+#include "tools/player_view.h"
+
+#include "bear/battery.h"
+#include "bear/bear_health_controller.h"
+#include "bear/inventory.h"
+#include "combat/health_system.h"
+#include "enemies/bot_interaction_controller.h"
+#include "enemies/enemy_spawner.h"
+#include "enemies/road.h"
+#include "flow/game_manager.h"
+#include "flow/start_dialog.h"
+#include "items/item.h"
+#include "items/item_physics.h"
+#include "items/line_caster.h"
+#include "platform/rendering.h"
+#include "platform/ui.h"
+#include "player/player_interaction_controller.h"
+#include "player/player_movement.h"
+#include "tutorial/tutorial_manager.h"
+#include "ui/lose_dialog.h"
+#include "ui/win_dialog.h"
+
+namespace {
+
+Vector3 Flat(Vector3 v) {
+    v.y = 0;
+    return Math::IsZero(v) ? v : Math::Normalized(v);
+}
+
+template <class T>
+void Collect(GameObject* root, std::vector<T*>& out) {
+    out.clear();
+    if (root)
+        root->GetComponentsInChildren<T>(out);
+}
+
+}  // namespace
+
+void PlayerView::Capture(double time) {
+    gameTime = time;
+    items.clear();
+    bots.clear();
+    roads.clear();
+    batteries.clear();
+    buttons.clear();
+
+    GameManager* game = GameManager::INSTANCE.Get();
+    running = game && game->IsGameRunning();
+    levelId = game ? game->Level_id() : 0;
+    StartDialog* start = StartDialog::INSTANCE.Get();
+    startScreen = start && !start->IsGameStarted();
+    won = WinDialog::INSTANCE && WinDialog::INSTANCE->IsGameFinished();
+    lost = LoseDialog::INSTANCE && LoseDialog::INSTANCE->IsGameLosted();
+
+    static thread_local std::vector<Button*> buttonList;
+    for (GameObject* dialog : {WinDialog::INSTANCE ? &WinDialog::INSTANCE->GetGameObject() : nullptr,
+                               LoseDialog::INSTANCE ? &LoseDialog::INSTANCE->GetGameObject() : nullptr}) {
+        Collect(dialog, buttonList);
+        for (Button* button : buttonList) {
+            if (button->Interactable() && button->IsActiveAndEnabled())
+                buttons.push_back(button->GetGameObject().Name());
+        }
+    }
+
+    Camera* camera = Camera::Main();
+    cameraYaw = camera ? camera->GetTransform().EulerAngles().y : 0.0f;
+
+    GameObject* level = game ? game->SpawnedLevel() : nullptr;
+    levelCenter = level ? level->GetTransform().Position() : Math::ZERO;
+
+    Player::PlayerMovement* player = Player::PlayerMovement::INSTANCE.Get();
+    hasPlayer = player != nullptr;
+    holding = false;
+    aim = Math::ZERO;
+    batteriesCarried = 0;
+    const Transform* playerTransform = nullptr;
+    if (player) {
+        playerTransform = &player->GetTransform();
+        playerPosition = playerTransform->Position();
+        holding = player->IsGrabbing();
+        if (auto* interaction = player->GetComponent<PlayerInteractionController>()) {
+            if (HealthSystem* health = interaction->HealthSystem()) {
+                hp = health->currentHp;
+                maxHp = health->maxHp;
+            }
+        }
+        if (auto* inventory = player->GetComponent<Characters::Player::Inventory>())
+            batteriesCarried = inventory->BatteryCount();
+        if (Items::ItemPhysics* held = player->HeldItem()) {
+            if (!held->LineCasters().empty() && held->LineCasters().front())
+                aim = Flat(held->LineCasters().front()->GetDrawDirection());
+        }
+    }
+
+    BotSystem::BearHealthController* bear = BotSystem::BearHealthController::INSTANCE.Get();
+    hasBear = bear != nullptr;
+    if (bear) {
+        bearPosition = bear->GetTransform().Position();
+        bearActive = bear->IsBearActive();
+        charge = bear->CurrentPercent();
+        fullCharge = bear->MaxPercent();
+    }
+
+    Managers::TutorialManager* guide = Managers::TutorialManager::INSTANCE.Get();
+    tutorial = guide && !guide->IsTutorialFinished();
+    tutorialStep = guide ? guide->GetStep() : 0;
+    pushZone = guide ? guide->GetTransform().Position() : Math::ZERO;
+    inPushZone = guide && guide->IsInPushZone();
+    pushAllowed = guide && guide->IsPushAllowed;
+
+    Managers::EnemySpawner* spawner = Managers::EnemySpawner::INSTANCE.Get();
+    wavesStarted = spawner ? spawner->CountOfSpawnedWaves() : 0;
+
+    if (!level)
+        return;
+    static thread_local std::vector<Items::Item*> itemList;
+    Collect(level, itemList);
+    for (Items::Item* item : itemList) {
+        if (!item->IsActive)
+            continue;
+        Items::ItemPhysics* physics = item->GetComponent<Items::ItemPhysics>();
+        SeenItem seen;
+        seen.key = item;
+        seen.position = item->GetTransform().Position();
+        seen.held = playerTransform && item->GetTransform().IsChildOf(*playerTransform);
+        if (physics) {
+            seen.landed = physics->IsFirstFloorColided();
+            seen.kicked = physics->WasHitted();
+            seen.falling = physics->IsFalling();
+            seen.movable = physics->IsMovable();
+        }
+        seen.hitsLeft = item->CurrentAllowedHits();
+        items.push_back(seen);
+    }
+
+    static thread_local std::vector<BotSystem::BotInteractionController*> botList;
+    Collect(level, botList);
+    for (BotSystem::BotInteractionController* bot : botList) {
+        if (!bot->IsActive)
+            continue;
+        SeenBot seen;
+        seen.key = bot;
+        seen.position = bot->GetTransform().Position();
+        seen.alive = !bot->IsDead();
+        seen.onWall = seen.alive && !bot->IsClimbed();
+        seen.onPlatform = seen.alive && bot->IsClimbed();
+        if (LevelParts::Road* road = bot->GetClimbingRoad())
+            seen.roadId = road->GetId();
+        bots.push_back(seen);
+    }
+
+    static thread_local std::vector<LevelParts::Road*> roadList;
+    Collect(level, roadList);
+    for (LevelParts::Road* road : roadList) {
+        const Transform& t = road->GetTransform();
+        SeenRoad seen;
+        seen.id = road->GetId();
+        seen.position = t.Position();
+        seen.outward = Flat(t.Up());
+        seen.lateral = Flat(t.Right());
+        roads.push_back(seen);
+    }
+
+    static thread_local std::vector<Battery*> batteryList;
+    Collect(level, batteryList);
+    for (Battery* battery : batteryList) {
+        if (!battery->IsActive || !battery->IsFirstFloorCollided())
+            continue;
+        const Transform& t = battery->GetTransform();
+        if (playerTransform && t.IsChildOf(*playerTransform))
+            continue;
+        batteries.push_back({battery, t.Position()});
+    }
+}
+
+bool PlayerView::HasButton(std::string_view name) const {
+    for (const std::string& button : buttons) {
+        if (button == name)
+            return true;
+    }
+    return false;
+}
+
+int PlayerView::WavesOf(int level) {
+    int waves = 0;
+    for (const auto& row : Managers::EnemySpawner::WAVES) {
+        if (!row.empty() && Managers::EnemySpawner::Column(row, 0) == level)
+            ++waves;
+    }
+    return waves;
+}
