@@ -3,13 +3,17 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path assets = (Fuzz::QuietLog(), Fuzz::MirrorAssets("materials"));
+    // The loader reads the file anew on every call, so one engine serves every input.
+    static const std::filesystem::path assets = [] {
+        Fuzz::QuietLog();
+        std::filesystem::path mirror = Fuzz::MirrorAssets("materials");
+        Engine::Init(Fuzz::HeadlessConfig(mirror));
+        return mirror;
+    }();
     Fuzz::WriteFile(assets / "materials" / "Fuzz.json", data, size);
-    Engine::Init(Fuzz::HeadlessConfig(assets));
     std::string error;
     std::shared_ptr<void> material = RenderAssets::LoadMaterial("Fuzz", error);
     if (!material && error.empty())
         __builtin_trap();  // a refused material always says why
-    Engine::Shutdown();
     return 0;
 }

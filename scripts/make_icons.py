@@ -52,6 +52,21 @@ def render(shape, disk=None):
     return rows
 
 
+def render_outlined(shape, width, outline):
+    """A white shape with an `outline` (r, g, b) rim `width` pixels wide, to stand out on light and
+    dark ground alike."""
+    grown = lambda x, y: shape(x, y) - width
+    rows = []
+    for py in range(SIZE):
+        row = []
+        for px in range(SIZE):
+            inner, outer = coverage(shape, px, py), coverage(grown, px, py)
+            f = inner / outer if outer > 0 else 0
+            row += [int(c + (255 - c) * f) for c in outline] + [int(outer * 255)]
+        rows.append(row)
+    return rows
+
+
 def scaled(shape, factor):
     return lambda x, y: shape(x / factor, y / factor) * factor
 
@@ -155,7 +170,26 @@ def restart():
 
 
 def quit_icon():
-    return union(segment(-30, -30, 30, 30, 14), segment(-30, 30, 30, -30, 14))
+    """Leaving: an open door frame with an arrow walking out of it to the right."""
+    frame = minus(box(-14, 0, 26, 40, 4), box(-14, 0, 16, 30))
+    doorway = box(12, 0, 12, 22)
+    arrow = union(segment(-12, 0, 30, 0, 11), triangle((24, 20), (24, -20), (48, 0)))
+    return union(minus(frame, doorway), arrow)
+
+
+def bolt():
+    return union(triangle((16, 66), (-36, -8), (10, -8)), triangle((-10, 8), (36, 8), (-16, -66)),
+                 box(0, 0, 10, 8))
+
+
+def hand():
+    """A hand pointing up, the fingertip at the top, a little left of the middle."""
+    palm = box(4, -20, 28, 26, 12)
+    index = segment(-14, 0, -14, 46, 20)
+    folded = [segment(6, 2, 6, 10, 18), segment(22, 0, 22, 8, 16), segment(34, -4, 34, 2, 14)]
+    thumb = segment(-28, -28, -38, -8, 16)
+    cuff = box(4, -54, 22, 6, 3)
+    return union(palm, index, thumb, cuff, *folded)
 
 
 def coin():
@@ -172,6 +206,7 @@ ICONS = {
     "IconQuit": quit_icon(),
     "IconCoin": coin(),
     "Round": circle(0, 0, 62),
+    "Ring": ring(0, 0, 56, 10),
     "RoundedBox": box(0, 0, 62, 62, 26),
 }
 
@@ -189,6 +224,12 @@ BUTTONS = {
     "ButtonVibroOff": (vibro_off(), BLUE),
     "ButtonRestart": (restart(), BLUE),
     "ButtonQuit": (quit_icon(), RED),
+    "ButtonDeveloper": (bolt(), BLUE),
+}
+
+# Pictures that must show on the platform as well as on the sky: white with a dark rim.
+OUTLINED = {
+    "Hand": (hand(), 6, (0x28, 0x28, 0x30)),
 }
 
 if __name__ == "__main__":
@@ -198,4 +239,7 @@ if __name__ == "__main__":
         print("wrote", name)
     for name, (shape, colour) in BUTTONS.items():
         write_png(os.path.join(OUT, name + ".png"), render(scaled(shape, 0.62), colour))
+        print("wrote", name)
+    for name, (shape, width, outline) in OUTLINED.items():
+        write_png(os.path.join(OUT, name + ".png"), render_outlined(shape, width, outline))
         print("wrote", name)

@@ -162,7 +162,8 @@ def build_level(number, d):
         c, size = seg_box(s, 0.1, 0.2)
         edges.append(box("Edge" + name, 8, (c[0], 0.5, c[1]), (size[0], 2, size[1]), collider="trigger"))
         # Fences keep the character on the floor; a gap leaves a stretch of the edge open.
-        pieces = [(s["a"], s["b"])]
+        # Each fence runs 0.2 past the ends of its edge so that the corners are closed.
+        pieces = [(s["a"] - 0.2, s["b"] + 0.2)]
         for ga, gb in sorted(gaps.get(id(s), [])):
             rest = []
             for pa, pb in pieces:
@@ -298,26 +299,31 @@ def read_table(path):
 # waves: (delay, [(kind, road, pause), ...]); items: rows of (kind, pause).
 # batteries: (percent per battery, [(low, high, weight, max repeats), ...]).
 
-def waves(roads, plan, seed):
-    """Wave rows from a plan of (delay, bots, pause, heavies): the bots take the roads in a shuffled
-    round, so every road of the level gets climbers; `heavies` lists the places of heavy bots."""
+def waves(roads, count, bots, pause, delay, heavies, seed):
+    """`count` waves of `bots` bots, `pause` seconds apart, each `delay` seconds after the last one
+    is beaten; `heavies` bots of each wave are heavy, spread through it; the first wave is lighter.
+    The bots take the roads in shuffled rounds, so every road of the level gets climbers."""
     import random
     order = random.Random(seed)
     rows, queue = [], []
-    for delay, count, pause, heavies in plan:
-        bots = []
-        for k in range(count):
+    for wave in range(count):
+        # The first wave is lighter: two bots fewer and one heavy fewer.
+        size = max(2, bots - 2) if wave == 0 else bots
+        heavy_count = max(0, heavies - 1) if wave == 0 else heavies
+        heavy = {round((k + 1) * size / (heavy_count + 1)) - 1 for k in range(heavy_count)}
+        row = []
+        for k in range(size):
             if not queue:
                 queue = list(roads)
                 order.shuffle(queue)
-            bots.append((HEAVY if k in heavies else BOT, queue.pop(), pause if k < count - 1 else 0))
-        rows.append((delay, bots))
+            row.append((HEAVY if k in heavy else BOT, queue.pop(), pause if k < size - 1 else 0))
+        rows.append((delay, row))
     return rows
 
 
-def items(kinds, pause, per_row=4):
-    """Item rows: the kinds in order, `pause` seconds after each."""
-    flat = [(kind, pause) for kind in kinds]
+def items(mix, count, pause, per_row=4):
+    """`count` items taken round the `mix` of kinds, `pause` seconds after each, `per_row` a row."""
+    flat = [(mix[k % len(mix)], pause) for k in range(count)]
     return [flat[k:k + per_row] for k in range(0, len(flat), per_row)]
 
 
@@ -330,111 +336,103 @@ LEVELS = {
         items_at=[(-2.5, 2.0), (0, 3.8), (3.5, 3.5), (3.8, 0), (3.5, -3.5), (0, -3.8), (-3.5, -3.5), (-3.8, 0)],
         batteries_at=[(-2.2, 1.4), (2.2, 1.4), (0, 2.4), (-2.6, -0.9), (2.6, -0.9), (-1.3, -2.4), (1.3, -2.4)],
         bear=(-4.4, 4.4), bear_jump=(-1.2, 1.2),
-        batteries=(20, [(8, 12, 3, 2), (12, 16, 2, 2), (5, 8, 1, 1)]),
-        waves=waves([1, 2], [(2, 3, 3, []), (4, 4, 3, []), (4, 4, 2, [2])], 2),
-        items=items([C, C, B, C, V, C, B, C, C, B, C, C], 4),
     ),
     3: dict(  # wide and shallow: both front corners and the two flanks, a gap in the back fence
         rects=[(-8, 8, -5, 5)], wall=13,
         roads=[dict(side="S", at=-3, id=1), dict(side="S", at=3, id=2), dict(side="E", at=0, id=3),
                dict(side="W", at=0, id=4)],
-        fence_gaps=[("N", 4, 6)],
+        fence_gaps=[("N", -8, -6.5)],
         items_at=[(-5, 2.5), (-2.2, 1.5), (2.2, 1.5), (5, 2.5), (-5.5, -2.5), (-2, -3), (2, -3), (5.5, -2.5)],
         batteries_at=[(-4, 0), (4, 0), (-2.5, -1), (2.5, -1), (-3.5, -2.8), (3.5, -2.8), (0, -2.8)],
         bear=(0, 3.4), bear_jump=(0, -1.2),
-        batteries=(20, [(8, 12, 3, 2), (12, 16, 2, 2), (5, 8, 1, 1)]),
-        waves=waves([1, 2, 3, 4], [(2, 4, 3, []), (4, 5, 2, [3]), (4, 5, 2, [1])], 3),
-        items=items([C, B, C, S, C, B, V, C, S, C, B, C, C], 4),
     ),
-    4: dict(  # an L: the arm reaches north, one road climbs the inner corner
-        rects=[(-6, 6, -6, 1), (-6, 0, 1, 8)], wall=14,
-        roads=[dict(side="S", at=2, id=1), dict(side="E", at=-3, id=2), dict(side="N", at=-3, id=3),
-               dict(side="E", at=5, id=4)],
-        items_at=[(-4, -4), (0, -4), (4, -4), (4, -1.5), (-4, -1.5), (-4, 3), (-2, 5), (-1.5, 6.5)],
-        batteries_at=[(-2, -2), (2, -2), (-4, 2), (-2, 3.5), (3, -3.5), (-4.5, -3.5), (0, -4.5)],
-        bear=(-4.5, 6.5), bear_jump=(-2, 1),
-        batteries=(20, [(9, 13, 3, 2), (13, 17, 2, 2), (6, 9, 1, 1)]),
-        waves=waves([1, 2, 3, 4], [(2, 4, 3, []), (4, 5, 2, [2]), (4, 6, 2, [1, 4])], 4),
-        items=items([C, K, C, B, S, C, K, B, C, V, C, K, C, B], 4),
+    4: dict(  # an L: the arm reaches north, climbed at its end and its side; the bear waits at the far end
+        rects=[(-7, 7, -6, 1), (-7, 1, 1, 8)], wall=14,
+        roads=[dict(side="S", at=3, id=1), dict(side="E", at=-3, id=2), dict(side="N", at=-3, id=3),
+               dict(side="W", at=4, id=4)],
+        items_at=[(-4, -4), (0, -4), (2.5, -4), (4.5, -1), (-4, -1), (-4.5, 3.5), (-2, 5), (-1.5, 2.5)],
+        batteries_at=[(-2, -2), (2, -2), (-4, 2), (-2, 3.5), (2.5, -2.5), (-4.5, -3.5), (0, -4.5), (-4.5, 6.5)],
+        bear=(5.2, -4.2), bear_jump=(-2, -1),
     ),
-    5: dict(  # two halves joined by a bare bridge; the character starts on the bridge
-        rects=[(-11, -3, -4, 4), (-3, 3, -1, 1), (3, 11, -4, 4)], wall=14,
+    5: dict(  # two halves joined by a narrow bridge; the character starts on the bridge
+        rects=[(-11, -3, -4, 4), (-3, 3, -2, 2), (3, 11, -4, 4)], wall=14,
         roads=[dict(side="W", at=0, id=1), dict(side="E", at=0, id=2), dict(side="S", at=-7, id=3),
                dict(side="N", at=7, id=4)],
-        fence_gaps=[("S", -1, 1), ("N", -1, 1)],
-        items_at=[(-9, -2), (-6, 2.5), (-6, -2), (-4.5, 0.5), (5, 2.5), (5, -2.5), (8.5, 2.5), (8.5, -2), (7, 0)],
-        batteries_at=[(-7, 0), (-5, -2.5), (-6.5, 2.8), (5, 0), (7, -2.5), (9, 1), (6.5, 2.5)],
-        bear=(-9, 2.5), bear_jump=(-6, -1),
-        batteries=(20, [(9, 13, 3, 2), (13, 17, 2, 2), (6, 9, 1, 1)]),
-        waves=waves([1, 2, 3, 4], [(2, 4, 3, []), (4, 6, 2, [2]), (4, 6, 2, [1, 4])], 5),
-        items=items([C, X, C, B, S, C, X, B, C, K, C, X, C, B], 4),
+        fence_gaps=[("W", 2.5, 4)],
+        items_at=[(-9, -1.5), (-6, 1.5), (-6, -1.5), (-8, 0.5), (5, 1.5), (5, -1.5), (8.5, 1.5), (8.5, -1.5), (7, 0)],
+        batteries_at=[(-7, 0), (-5, -1), (-5, 1.5), (5, 0), (7, -1.5), (9, 1), (6.5, 1.5)],
+        bear=(-9.3, 2.4), bear_jump=(-6, -0.5),
     ),
-    6: dict(  # a square with a hole; the hole's south side is open
+    6: dict(  # a square with a hole, open on its far side
         rects=[(-7, 7, -7, 2), (-7, 2, 2, 7), (5, 7, 2, 7), (2, 5, 5, 7)], wall=15,
         roads=[dict(side="S", at=-2, id=1), dict(side="E", at=-3, id=2), dict(side="W", at=2, id=3),
                dict(side="N", at=-3, id=4)],
-        fence_gaps=[("N", 2, 5, 2)],
+        fence_gaps=[("S", 2.5, 4, 5)],
         items_at=[(-4, -4), (0, -5), (4, -4), (5, -1), (-5, 0), (-2, 4), (0.5, 5.5), (-1, 1)],
         batteries_at=[(-3, -2), (3, -2), (0, -3), (-3, 2), (1, 1), (4, 0), (-1, 4)],
         bear=(-5, 5), bear_jump=(0, -2),
-        batteries=(15, [(8, 12, 3, 2), (12, 16, 2, 2), (5, 8, 1, 1)]),
-        waves=waves([1, 2, 3, 4], [(2, 5, 2, []), (4, 6, 2, [2]), (4, 6, 2, [1, 4]), (4, 5, 2, [0, 3])], 6),
-        items=items([C, B, C, S, K, C, X, B, C, S, C, K, C, B, X, C], 4),
     ),
     7: dict(  # pillars and a low wall on the floor, tall walls, a gap in the back fence
         rects=[(-7, 7, -6, 6)], wall=16,
         roads=[dict(side="S", at=-4, id=1), dict(side="S", at=4, id=2), dict(side="E", at=0, id=3),
                dict(side="W", at=0, id=4)],
-        fence_gaps=[("N", -5, -3)],
-        obstacles=[(-3.5, 2, 1.6, 1.6, 1.2), (3.5, 2, 1.6, 1.6, 1.2), (0, -3.2, 2.4, 0.8, 1.0)],
-        items_at=[(-5, 4), (5, 4), (-5, -1), (5, -1), (-2, -1), (2, -1), (-2.5, 4.5), (0, 2)],
+        fence_gaps=[("N", 5, 6.5)],
+        obstacles=[(-1.6, 3, 1.4, 1.4, 1.2), (1.6, 3, 1.4, 1.4, 1.2), (0, -3.6, 1.6, 0.8, 1.0)],
+        items_at=[(-5, 4), (5, 4), (-5, -1.5), (5, -1.5), (-2, -1.5), (2, -1.5), (-4, 2), (4, 2)],
         batteries_at=[(-4.5, -3.5), (4.5, -3.5), (-1.5, 0.5), (1.5, 0.5), (-5.5, 1.5), (5.5, 1.5), (2.5, -4.5)],
         bear=(0, 4.5), bear_jump=(0, 0.5),
-        batteries=(15, [(8, 12, 3, 2), (12, 16, 2, 2), (5, 8, 1, 1)]),
-        waves=waves([1, 2, 3, 4], [(2, 5, 2, []), (4, 6, 2, [2, 5]), (4, 6, 2, [1, 4]), (4, 6, 2, [0, 3])], 7),
-        items=items([C, K, B, C, S, X, C, K, B, C, S, C, X, K, C, B], 4),
     ),
     8: dict(  # long and narrow: both flanks twice and the far end
         rects=[(-4, 4, -9, 9)], wall=15,
         roads=[dict(side="E", at=-4, id=1), dict(side="E", at=4, id=2), dict(side="W", at=-4, id=3),
                dict(side="W", at=4, id=4), dict(side="N", at=0, id=5)],
-        fence_gaps=[("W", -1, 1)],
+        fence_gaps=[("W", 7, 8.5)],
         items_at=[(-2, 6), (2, 6), (-2, 2), (2, 2), (-2, -2), (2, -2), (0, 4), (0, -5)],
         batteries_at=[(-1.5, 7), (1.5, 7), (0, 5.5), (-2, 0), (2, 0), (0, -3), (-2, -5)],
         bear=(0, -7.5), bear_jump=(0, -4),
-        batteries=(15, [(9, 13, 3, 2), (13, 17, 2, 2), (6, 9, 1, 1)]),
-        waves=waves([1, 2, 3, 4, 5], [(2, 5, 2, []), (4, 6, 2, [2]), (4, 7, 2, [1, 4]), (4, 6, 2, [0, 3])], 8),
-        items=items([C, B, S, C, K, X, C, B, S, C, K, C, X, B, C, S], 4),
     ),
-    9: dict(  # a cross: four arms, each end climbed, an open stretch under one arm
-        rects=[(-9, 9, -3, 3), (-3, 3, -9, -3), (-3, 3, 3, 9)], wall=17,
+    9: dict(  # a cross: four arms, each end climbed, an open stretch beside the south arm
+        rects=[(-9, 9, -4, 4), (-4, 4, -9, -4), (-4, 4, 4, 9)], wall=17,
         roads=[dict(side="W", at=0, id=1), dict(side="E", at=0, id=2), dict(side="S", at=0, id=3),
-               dict(side="N", at=0, id=4), dict(side="S", at=-6, id=5)],
-        fence_gaps=[("S", 5, 7)],
-        items_at=[(-7, 1.5), (-7, -1.5), (-4, 0.5), (0, -7), (0, 7), (0, -4.5), (0, 4.5), (5, -1.5)],
+               dict(side="N", at=0, id=4), dict(side="S", at=-6.5, id=5)],
+        fence_gaps=[("W", -8.5, -7)],
+        items_at=[(-7, 1.5), (-7, -1.5), (-4, 0), (1.5, -7), (-1.5, 7), (1.5, -4.5), (-1.5, 4.5), (5, -1.5)],
         batteries_at=[(-5, 1), (-5, -1.5), (1.5, -6), (-1.5, 6), (1.5, 1.5), (-1.5, -1.5), (4.5, 0.5)],
-        bear=(7, 1.5), bear_jump=(2, 0),
-        batteries=(12, [(8, 12, 3, 2), (12, 16, 2, 2), (5, 8, 1, 1)]),
-        waves=waves([1, 2, 3, 4, 5], [(2, 5, 2, []), (4, 6, 2, [2, 5]), (4, 7, 2, [1, 4]), (4, 7, 2, [0, 3, 6])],
-                    9),
-        items=items([C, K, X, B, S, C, K, X, C, S, B, K, C, X, S, C, B], 4),
+        bear=(7, 2), bear_jump=(2, 0),
     ),
-    10: dict(  # the big one: a hole, pillars, the tallest walls and six roads on four sides
-        rects=[(-8, 8, -8, 2), (-8, -6, 2, 8), (-6, -3, 5, 8), (-3, 8, 2, 8)], wall=18,
-        roads=[dict(side="S", at=-4, id=1), dict(side="S", at=4, id=2), dict(side="E", at=-4, id=3),
-               dict(side="E", at=4, id=4), dict(side="W", at=-3, id=5), dict(side="N", at=3, id=6)],
-        fence_gaps=[("N", -6, -3, 2), ("N", -6, -4)],
-        obstacles=[(3, -3, 1.6, 1.6, 1.2), (-3.5, -3.5, 1.6, 1.6, 1.2)],
-        items_at=[(-5.5, -5.5), (0, -6), (5.5, -5.5), (6, -0.5), (-6, -0.5), (0, 5), (-1, -2), (3, 4)],
-        batteries_at=[(-2.5, -0.5), (2.5, -0.5), (0, 2.5), (-4.5, -6), (4.5, -6.5), (6.5, 2), (-1, 6.5)],
-        bear=(5.5, 5.5), bear_jump=(1.5, 1),
-        batteries=(10, [(7, 11, 3, 2), (11, 15, 2, 2), (4, 7, 1, 1)]),
-        waves=waves([1, 2, 3, 4, 5, 6], [(2, 6, 2, []), (4, 7, 2, [2, 5]), (4, 7, 2, [1, 4]), (4, 8, 2, [0, 3, 6]),
-                                         (4, 6, 2, [1, 2, 4])], 10),
-        items=items([C, K, X, B, S, C, K, X, C, S, B, K, C, X, S, C, B, K, X], 4),
+    10: dict(  # the last one: a hole, pillars, the tallest walls and six roads on four sides
+        rects=[(-7, 7, -7, 2), (-7, -5, 2, 7), (-5, -2, 5, 7), (-2, 7, 2, 7)], wall=18,
+        roads=[dict(side="S", at=-3.5, id=1), dict(side="S", at=3.5, id=2), dict(side="E", at=-3.5, id=3),
+               dict(side="E", at=3.5, id=4), dict(side="W", at=-3, id=5), dict(side="N", at=3, id=6)],
+        fence_gaps=[("S", -4.5, -3, 5), ("W", 5, 6.5)],
+        obstacles=[(-1.2, -5.5, 1.2, 1.2, 1.2), (5, 0.6, 1.2, 1.2, 1.2)],
+        items_at=[(-5, -5), (1.5, -5), (5, -5), (5.5, -2), (-5.3, -0.5), (0, 4.5), (-1, -2.5), (2.5, 3.5)],
+        batteries_at=[(-2.5, -0.5), (2.5, -0.5), (0, 2.5), (-4, -5.5), (4, -5.5), (5.5, 2.5), (-0.5, 5.5)],
+        bear=(5, 5), bear_jump=(1.5, 1),
     ),
 }
 
+
+# How each level plays: waves (count, bots a wave, seconds between bots, wave delay, heavies a
+# wave), items (the mix of kinds, items per bot, the pause after each) and batteries (percent of a
+# full charge each, weighted pause ranges (low, high, weight, max repeats)).
+BALANCE = {
+    2: dict(waves=(4, 4, 5, 5, 0), mix=[C, C, B, C, V], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
+    3: dict(waves=(4, 4, 5, 5, 1), mix=[C, B, C, S], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
+    4: dict(waves=(4, 4, 7, 5, 0), mix=[C, K, C, B, S], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
+    5: dict(waves=(4, 4, 6, 5, 1), mix=[C, X, C, B, S, K], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
+    6: dict(waves=(4, 5, 5, 5, 1), mix=[C, B, S, K, X], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
+    7: dict(waves=(5, 4, 5, 5, 1), mix=[C, K, B, S, X], per_bot=1.5, item_pause=3, batteries=(15, [(9, 12, 1, 3)])),
+    8: dict(waves=(5, 5, 5, 5, 1), mix=[C, B, S, K, X], per_bot=1.5, item_pause=3, batteries=(15, [(9, 12, 1, 3)])),
+    9: dict(waves=(5, 4, 6, 5, 0), mix=[C, K, X, B, S], per_bot=1.6, item_pause=3, batteries=(15, [(9, 12, 1, 3)])),
+    10: dict(waves=(5, 4, 8, 6, 1), mix=[C, K, X, B, S], per_bot=2.0, item_pause=2, batteries=(15, [(8, 10, 1, 3)])),
+}
+for _number, _b in BALANCE.items():
+    _level = LEVELS[_number]
+    _level["waves"] = waves([r["id"] for r in _level["roads"]], *_b["waves"], _number)
+    _bots = sum(len(bots) for _, bots in _level["waves"])
+    _level["items"] = items(_b["mix"], math.ceil(_bots * _b["per_bot"]), _b["item_pause"])
+    _level["batteries"] = _b["batteries"]
 
 def main():
     check = "--check" in sys.argv[1:]

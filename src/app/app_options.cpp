@@ -50,7 +50,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_option("--frames", options.frames, "Stop after this many frames")
         ->check(CLI::Range(1, 100000000));
     app.add_option("--seconds", options.seconds, "Stop after this many seconds of game time")
-        ->check(FINITE & CLI::Range(0.001, 1e7));
+        ->check(FINITE)
+        ->check(CLI::Range(0.001, 1e7));
     app.add_option("--seed", options.seed,
                    "Seed of the game's random numbers (a run with the same seed repeats)")
         ->check(SEED);

@@ -45,11 +45,44 @@ void AddToScript(double time, const std::vector<AutoplayInput>& inputs, InputScr
     }
 }
 
+/// The engine as the tools use it: headless, no window, settings in a folder of their own.
+ToolHost MakeToolHost() {
+    ToolHost host;
+    host.defaultAssets = LK_DEFAULT_ASSETS_DIR;
+    host.startEngine = [](const std::filesystem::path& assets, std::string& error) {
+        char folder[] = "/tmp/ledgekick-tool-XXXXXX";
+        if (!mkdtemp(folder)) {
+            error = "cannot make a temporary settings folder";
+            return false;
+        }
+        EngineConfig config;
+        config.assetsDir = assets;
+        config.dataDir = folder;
+        config.display = Display::None;
+        config.realClock = false;
+        config.seed = 1;
+        Engine::Init(config);
+        Engine::SetRenderingEnabled(false);
+        return true;
+    };
+    host.loadScene = [](const std::string& scene, std::string& error) {
+        return Engine::LoadSceneNow(scene, error);
+    };
+    host.runFrame = [] { Engine::RunFrame(); };
+    host.stopEngine = [] {
+        std::filesystem::path folder = Engine::Config().dataDir;
+        Engine::Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    };
+    return host;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && IsToolCommand(argv[1]))
-        return RunToolCommand(argc, argv, ToolHost{});
+        return RunToolCommand(argc, argv, MakeToolHost());
     AppOptions options;
     if (auto code = ParseCommandLine(argc, argv, options))
         return *code;

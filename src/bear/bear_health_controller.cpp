@@ -11,6 +11,7 @@
 #include "flow/constants.h"
 #include "flow/game_manager.h"
 #include "items/item_spawner.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "player/player_movement.h"
@@ -159,6 +160,7 @@ Routine BearHealthController::DelayWakeUp(float time) {
                 renderer->SetMaterial(_aliveMaterial);
         }
     }
+    Audio::Play(SoundEffect::BearWakes);
     if (BearAnimationController* animation = _bearAnimationController.Get())
         animation->Jump();
     if (Player::PlayerMovement::INSTANCE)

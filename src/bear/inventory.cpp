@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bear/battery.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/tween.h"
@@ -68,6 +69,7 @@ void Inventory::PickUpBattery(GameObject& other) {
     if (std::find(_batteries.begin(), _batteries.end(), battery) != _batteries.end())
         return;
     _batteries.emplace_back(battery);
+    Audio::Play(SoundEffect::BatteryPicked);
     battery->OnPickUp();
     Transform& t = battery->GetTransform();
     t.SetParent(StackAnchor(), true);

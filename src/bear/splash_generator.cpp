@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "enemies/bot_interaction_controller.h"
+#include "flow/camera_shake.h"
 #include "items/item_physics.h"
 #include "items/line_caster.h"
+#include "platform/audio.h"
+#include "platform/vibration.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
 
@@ -29,6 +32,9 @@ void SplashGenerator::Awake() {
 void SplashGenerator::MakeSplash() {
     Vector3 origin = GetTransform().Position();
     Physics::OverlapSphere(origin, SPLASH_RADIUS, _colliders, _interactionMasks);
+    Audio::Play(SoundEffect::Splash);
+    Vibration::Pulse(1, 0.4f);
+    CameraShake::Shake(0.35f, 0.6f);
     if (ParticleEffect* effect = _splashParticleSystem.Get())
         effect->Play();
     _items.clear();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "combat/hit_flash.h"
 #include "combat/hp_bar.h"
 #include "platform/log.h"
 #include "platform/math.h"
@@ -13,6 +14,7 @@ void HealthSystem::Reflect(Reflector<HealthSystem>& r) {
 
 void HealthSystem::Awake() {
     _hpBar = GetComponent<HPBar>();
+    _hitFlash = GetComponentInParent<HitFlash>();
     // Full from creation, so a hit that lands before the first frame is not taken as lethal.
     currentHp = maxHp;
 }
@@ -35,6 +37,8 @@ bool HealthSystem::SetDamage(float damage) {
         }
         bar->ChangeBarFill(fraction);
     }
+    if (HitFlash* flash = _hitFlash.Get())
+        flash->Flash();
     if (currentHp <= 0) {
         deathAction.Invoke();
         return true;

@@ -5,6 +5,7 @@
 #include "platform/action.h"
 #include "platform/scene.h"
 
+class HitFlash;
 class HPBar;
 
 class HealthSystem : public Component {
@@ -31,5 +32,6 @@ public:
 
 private:
     Ref<HPBar> _hpBar;
+    Ref<HitFlash> _hitFlash;  // on the owner, when it shows its hits
     bool _reportedBadMax = false;
 };

@@ -3,6 +3,7 @@
 #include "enemies/bot_interaction_controller.h"
 #include "flow/game_manager.h"
 #include "player/player_movement.h"
+#include "platform/audio.h"
 
 using BotSystem::BotInteractionController;
 using Player::PlayerMovement;
@@ -51,6 +52,8 @@ void PlayerAttack::AttackWithParameters() {
 }
 
 void PlayerAttack::MakeHit() {
+    if (!_targets.ToAttack().empty())
+        Audio::Play(SoundEffect::PlayerStrike);
     // The bot's death normally forgets it here already; forgetting it again is harmless and keeps a
     // killed bot from being struck on later hits if its death did not reach this list.
     _targets.Strike(_damage, _animator.Get(), [this](BotInteractionController* bot) { DeleteDeadBot(bot); });

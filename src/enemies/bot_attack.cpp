@@ -4,6 +4,8 @@
 #include "enemies/bot_interaction_controller.h"
 #include "flow/constants.h"
 #include "flow/game_manager.h"
+#include "platform/audio.h"
+#include "platform/vibration.h"
 #include "player/player_interaction_controller.h"
 
 namespace BotSystem {
@@ -61,6 +63,8 @@ void BotAttack::MakeHit() {
     if (Math::Distance(player->GetTransform().Position(), GetTransform().Position()) > _maxHitDistance)
         return;
     // A hit after the character's death still lands; the character ignores a second death.
+    Audio::Play(SoundEffect::BotStrike);
+    Vibration::Pulse(0.5f, 0.12f);
     if (HealthSystem* health = player->HealthSystem())
         health->SetDamage(_damage);
     if (Animator* animator = _animator.Get())

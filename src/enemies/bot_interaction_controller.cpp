@@ -1,12 +1,14 @@
 #include "enemies/bot_interaction_controller.h"
 
 #include "combat/health_system.h"
+#include "combat/hit_flash.h"
 #include "combat/player_attack.h"
 #include "enemies/bot_attack.h"
 #include "enemies/enemy_spawner.h"
 #include "enemies/ragdoll_system.h"
 #include "enemies/road.h"
 #include "flow/constants.h"
+#include "platform/audio.h"
 #include "tutorial/tutorial_manager.h"
 
 namespace BotSystem {
@@ -232,6 +234,8 @@ void BotInteractionController::Death(bool isFloorDeath) {
     // this death clears the wave, and a bot still counted alive would hold the next wave back.
     _stateMode = StateMode::NonClimb;
     _isDead = true;
+    if (HitFlash* flash = GetComponent<HitFlash>())
+        flash->Burst();
     if (!TutorialTakesTheDeath())
         ReportDeathToSpawner();
     LeaveRoad();
@@ -251,6 +255,7 @@ void BotInteractionController::Death(bool isFloorDeath) {
         ragdoll->MakePhysical();
     if (!isFloorDeath) {
         // Falls off the wall; the reset zone below returns it to the pool.
+        Audio::Play(SoundEffect::BotFalls, 0.7f);
         if (animator)
             animator->SetTrigger(Constants::Animations::DEATH_IN_CLIMBING);
         return;
@@ -269,6 +274,8 @@ void BotInteractionController::SetSplash(const Vector3& dir, float force, bool i
     LeaveRoad();
     _stateMode = StateMode::NonClimb;
     _isDead = true;
+    if (HitFlash* flash = GetComponent<HitFlash>())
+        flash->Burst();
     if (Rigidbody* rb = _rb.Get())
         rb->SetUseGravity(true);
     _climbOverTween.Kill();

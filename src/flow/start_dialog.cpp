@@ -41,6 +41,10 @@ void StartDialog::Start() {
             .SetEase(Ease::Linear)
             .SetLoops(-1, LoopType::Yoyo);
     }
+    if (_startNextLoadAtOnce) {
+        _startNextLoadAtOnce = false;
+        StartGame();
+    }
 }
 
 void StartDialog::StartGame() {

@@ -20,6 +20,8 @@ public:
 
     /// Starts the run; only the first call after a load has an effect.
     void StartGame();
+    /// The next load starts its run by itself, as a tap would (a retry from the lose dialog).
+    static void StartNextLoadAtOnce() { _startNextLoadAtOnce = true; }
     bool IsGameStarted() const { return _isGameStarted; }
 
 private:
@@ -39,4 +41,5 @@ private:
     RoutineHandle _startCor;
     std::string _levelBaseName = "LEVEL ";
     bool _isGameStarted = false;
+    static inline bool _startNextLoadAtOnce = false;
 };

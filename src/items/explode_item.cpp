@@ -32,9 +32,9 @@ int SideOf(const BotSystem::BotInteractionController& bot) {
 void ExplodeItem::MakeExplode() {
     Vector3 origin = GetTransform().Position();
     if (ParticleEffect* effect = _explode.Get()) {
-        // Detached so that it stays where the item was and outlives the item's deactivation.
-        // Placed at the item in world space: after the first explosion the effect is no longer the
-        // item's child, and a local zero would put a reused item's explosion at the world origin.
+        // Detached so that it stays where the item was and outlives the item's deactivation, and put
+        // at the item in world space: after the first explosion it is no longer the item's child,
+        // and a local zero would play a reused item's explosion at the world origin.
         GameObject& effectObject = effect->GetGameObject();
         effectObject.SetActive(true);
         effectObject.GetTransform().SetParent(nullptr, true);

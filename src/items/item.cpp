@@ -2,11 +2,14 @@
 
 #include "enemies/bone_component.h"
 #include "enemies/bot_interaction_controller.h"
+#include "flow/camera_shake.h"
 #include "flow/constants.h"
 #include "items/explode_item.h"
 #include "items/item_physics.h"
 #include "items/item_with_childs.h"
 #include "items/line_caster.h"
+#include "platform/audio.h"
+#include "platform/vibration.h"
 #include "tutorial/tutorial_item.h"
 
 namespace Items {
@@ -113,6 +116,14 @@ void Item::OnTriggerEnter(Collider& other) {
 }
 
 void Item::ReturnToSpawn() {
+    // The kick's aim line would otherwise stay drawn from the crate at its spawn point.
+    for (const Ref<LineCaster>& caster : _lineCasters) {
+        if (caster) {
+            caster->EndDraw();
+            caster->ResetLineDraw();
+            caster->IsNeedReset = true;
+        }
+    }
     GetTransform().SetPosition(_spawnPosition);
     GetTransform().SetLocalEulerAngles(_startRotation);
     ItemPhysics* physics = _itemPhysics.Get();
@@ -149,6 +160,9 @@ void Item::CheckBotDeath(Collider& other) {
         return;
     if (physics)
         physics->ResetHit();
+    Audio::Play(SoundEffect::ItemHitsBot);
+    Vibration::Pulse(0.3f, 0.08f);
+    CameraShake::Shake(0.12f, 0.25f);
     bot->Death(bot->IsClimbed());
     if (TutorialItem* marker = _tutorialItem.Get())
         marker->IsHittedBot = true;

@@ -36,7 +36,10 @@ public:
     void SetHit(const Vector3& player, const Vector3& dir);
     void StartHit() { _isHitVelocity = true; }
     bool IsFalling() const { return _isFalling; }
+    /// Carried by the character (a child of it, without a body of its own).
+    bool IsGrabbed() const { return _isGrabbed; }
     bool IsMovable() const { return _isMovableObject; }
+    void SetMovable(bool movable) { _isMovableObject = movable; }
     void Grab(Transform& newParent);
     void ResetGrab();
     /// Aims every line caster of a held item; an upward component of the aim is dropped.

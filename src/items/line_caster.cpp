@@ -36,6 +36,9 @@ void LineCaster::Start() {
 
 void LineCaster::Update() {
     SetGroundPoint();
+    const ItemPhysics* physics = _itemPhysics.Get();
+    if (!physics || !physics->IsGrabbed())
+        HideUnlessHeld();
     if (_isDrawStarted) {
         DrawLine();
         CheckBotInView();
@@ -48,18 +51,20 @@ void LineCaster::SetGroundPoint() {
         return;
     Vector3 origin = parent->Position() + Vector3{0, 0.1f, 0};
     const Vector3 down{0, -1, 0};
-    Physics::RaycastAll(origin, down, _hits, _checkFloorDistanceForCastLine, _floorLayers);
-    if (!_hits.empty()) {
-        _isOnFloor = true;
+    // Only the nearest floor hit is read; the longer probe for falling asks the same ray further
+    // down, so a floor found by the short one answers it too.
+    RaycastHit floor;
+    _isOnFloor = Physics::Raycast(origin, down, floor, _checkFloorDistanceForCastLine, _floorLayers);
+    if (_isOnFloor) {
         if (Transform* start = _startCastingPoint.Get())
-            start->SetPosition(_hits[0].point + Vector3{0, 0.05f, 0});
-    } else {
-        _isOnFloor = false;
+            start->SetPosition(floor.point + Vector3{0, 0.05f, 0});
     }
     if (ItemPhysics* physics = _itemPhysics.Get()) {
-        Physics::RaycastAll(origin, down, _hits, _checkFloorDistanceForFalling, _floorLayers);
+        bool overFloor = _isOnFloor && _checkFloorDistanceForFalling >= _checkFloorDistanceForCastLine;
+        if (!overFloor)
+            overFloor = Physics::Raycast(origin, down, floor, _checkFloorDistanceForFalling, _floorLayers);
         // An item that has not been kicked since its reset never counts as falling.
-        physics->SetConstraintState(_hits.empty() && physics->WasHitted());
+        physics->SetConstraintState(!overFloor && physics->WasHitted());
     }
 }
 
@@ -83,6 +88,17 @@ void LineCaster::StartDraw(const Vector3& direction) {
         IsNeedReset = false;
         _direction = direction;
     }
+}
+
+void LineCaster::HideUnlessHeld() {
+    // Only a held item shows where a kick would go: once kicked, dropped or thrown by the splash,
+    // its line and its marks go at once, wherever the item comes to rest.
+    LineRenderer* line = _lineRenderer.Get();
+    if (!_isDrawStarted && (!line || line->PositionCount() == 0) && _botsInView.empty())
+        return;
+    _isDrawStarted = false;
+    ResetLineDraw();
+    CheckBotInView();
 }
 
 void LineCaster::ResetLineDraw() {

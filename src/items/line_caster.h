@@ -1,6 +1,7 @@
 #pragma once
 /// The aim line of a pushable item and its floor probes: places the line's start on the ground,
-/// tells a kicked item when it has left the platform, and draws the line to the edge and down the wall.
+/// tells a kicked item when it has left the platform, and, while the item is held, draws the line
+/// to the edge and down the wall.
 
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
 
 private:
     void SetGroundPoint();
+    /// Ends the drawing and hides the line and the marks of an item that is not held.
+    void HideUnlessHeld();
     /// Marks the bots that the kick would meet along the line.
     void CheckBotInView();
     Vector3 GetEndFloorPoint(bool& isSucces, const Vector3& direction);

@@ -1,8 +1,8 @@
 #pragma once
 /// The on-screen floating joystick: it appears where a finger (or the mouse) presses inside its
 /// rectangle and reports a horizontal and a vertical value in -1..1 and whether it is pressed.
-/// WASD and the arrow keys drive the same values on the desktop; input scripts and the autoplayer
-/// hold it too. Hiding its object (or a parent) releases it.
+/// WASD, the arrow keys and a game controller's left stick drive the same values on the desktop;
+/// input scripts and the autoplayer hold it too. Hiding its object (or a parent) releases it.
 ///
 ///     float x = _moveStick->Horizontal(), y = _moveStick->Vertical();
 ///     if (_moveStick->IsPressed()) StartDialog::INSTANCE->StartGame();
@@ -45,7 +45,7 @@ private:
     /// A press inside the stick's rectangle (screen pixels).
     void BeginDrag(const Vector2& point);
     void EndDrag();
-    /// The frame's input: the dragging pointer, else a scripted stick, else the keyboard.
+    /// The frame's input: the dragging pointer, else a scripted stick, else a controller, else keys.
     void ReadFrame(const InputState& input);
     /// Screen pixels of a full deflection.
     float RadiusPixels() const;

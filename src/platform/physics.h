@@ -19,7 +19,9 @@
 /// nearest one up its parents (it moves with that body and its hooks also go to the body's
 /// object); with none it is static. Solid pairs touch when at least one side is a non-kinematic
 /// body; trigger pairs report when one side is a trigger and at least one side has a body (a
-/// kinematic one counts). Colliders of the same body never meet. Layers meet as the project's
+/// kinematic one counts). A trigger pair is only looked at while a component of one of the objects
+/// its hooks go to has a trigger hook; a touch under way when the first such component arrives
+/// enters at the next step. Colliders of the same body never meet. Layers meet as the project's
 /// collision matrix (assets/project.json) says. Queries see triggers unless asked not to, and see
 /// objects where their transforms are now (moves by code since the last step included).
 ///

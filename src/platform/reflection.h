@@ -23,6 +23,7 @@
 #include "platform/math.h"
 #include "platform/ref.h"
 
+class Collider;
 class Component;
 class GameObject;
 
@@ -93,6 +94,7 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract and struct types
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    bool hearsTriggers = false;  // overrides a trigger hook; physics skips trigger pairs nobody hears
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const MethodInfo* FindMethod(std::string_view methodName) const;
@@ -265,11 +267,21 @@ const std::vector<FieldInfo>& StructFields() {
     return fields;
 }
 
+// Whether T (or a base between it and Component) overrides one of the trigger hooks.
+template <class T>
+constexpr bool HearsTriggers() {
+    using Hook = void (Component::*)(Collider&);
+    return !std::is_same_v<decltype(&T::OnTriggerEnter), Hook> ||
+           !std::is_same_v<decltype(&T::OnTriggerStay), Hook> ||
+           !std::is_same_v<decltype(&T::OnTriggerExit), Hook>;
+}
+
 template <class T>
 const TypeInfo& MakeComponentType(const char* name) {
     static TypeInfo info = [name] {
         TypeInfo made;
         made.name = name;
+        made.hearsTriggers = HearsTriggers<T>();
         if constexpr (!std::is_abstract_v<T>)
             made.create = [] { return std::unique_ptr<Component>(new T()); };
         Reflector<T> r(made);

@@ -148,6 +148,12 @@ public:
 
     float FieldOfView() const { return _fieldOfView; }  // vertical, degrees
     void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
+    /// The narrowest horizontal view in degrees (0: none). On a screen taller than the vertical
+    /// view allows for, the view widens vertically instead of cutting the sides off.
+    float MinHorizontalFieldOfView() const { return _minHorizontalFieldOfView; }
+    void SetMinHorizontalFieldOfView(float degrees) { _minHorizontalFieldOfView = degrees; }
+    /// The vertical view in use on this screen: FieldOfView, or wider to keep the horizontal view.
+    float EffectiveFieldOfView() const;
     float NearClip() const { return _nearClip; }
     float FarClip() const { return _farClip; }
     void SetClipPlanes(float nearClip, float farClip);
@@ -172,6 +178,7 @@ public:
 
 private:
     float _fieldOfView = 60;
+    float _minHorizontalFieldOfView = 0;
     float _nearClip = 0.3f;
     float _farClip = 500;
     Color _backgroundColor{0.53f, 0.78f, 0.95f, 1};
@@ -225,6 +232,10 @@ public:
     bool CastsShadows() const { return _castShadows; }
     void SetCastsShadows(bool cast) { _castShadows = cast; }
     bool ReceivesShadows() const { return _receiveShadows; }
+    /// Light added on top of the material's own (a hit's flash); black adds nothing. The renderer's
+    /// own, so shared materials stay as they are.
+    const Color& Flash() const { return _flash; }
+    void SetFlash(const Color& flash) { _flash = flash; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -234,6 +245,7 @@ private:
     std::shared_ptr<Material> _material;
     bool _castShadows = true;
     bool _receiveShadows = true;
+    Color _flash{0, 0, 0, 1};
 };
 
 /// The scene's render settings: the global fog switch (distance fog), its colour and range, and

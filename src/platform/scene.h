@@ -123,6 +123,8 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     /// Increases whenever the world pose changes (its own or through a parent); physics reads it.
     uint64_t WorldVersion() const { return _worldVersion; }
+    /// The latest WorldVersion of any transform: while it stays the same, no transform moved.
+    static uint64_t LatestWorldVersion();
 
 private:
     friend class GameObject;

@@ -222,6 +222,10 @@ public:
     const Color& PressedTint() const { return _pressedTint; }
     /// Whether the pressed look applies to this graphic (the target graphic, or the own one).
     bool Tints(const Graphic& graphic) const;
+    /// The main button of its dialog: Space, Enter and a game controller's main button press the
+    /// top-most one that a tap could reach.
+    bool IsMain() const { return _main; }
+    void SetMain(bool main) { _main = main; }
 
     void Start() override;
     void OnDisable() override;
@@ -231,6 +235,7 @@ private:
     void SetPressed(bool pressed) { _pressed = pressed; }
 
     bool _interactable = true;
+    bool _main = false;
     Ref<Graphic> _targetGraphic;  // tinted while pressed; the own graphic when unset
     Color _pressedTint{0.78f, 0.78f, 0.78f, 1};
     std::vector<ButtonCall> _onClickCalls;

@@ -9,6 +9,7 @@
 #include "combat/player_attack.h"
 #include "flow/constants.h"
 #include "flow/game_manager.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "ui/lose_dialog.h"
 
@@ -39,8 +40,6 @@ void PlayerInteractionController::Awake() {
 namespace {
 // Far enough to reach every fence of a level from anywhere on it.
 constexpr float PLAY_AREA_SEARCH_RADIUS = 1000;
-// A character this far below the foot of the fences has fallen off the level.
-constexpr float FALL_BELOW_FENCES = 1;
 }  // namespace
 
 void PlayerInteractionController::FixedUpdate() {
@@ -84,7 +83,7 @@ void PlayerInteractionController::FindPlayArea() {
 
 bool PlayerInteractionController::IsOutsidePlayArea(const Vector3& p) const {
     return p.x < _playAreaMin.x || p.x > _playAreaMax.x || p.z < _playAreaMin.z || p.z > _playAreaMax.z ||
-           p.y < _playAreaMin.y - FALL_BELOW_FENCES;
+           p.y < _playAreaMin.y;
 }
 
 ::HealthSystem* PlayerInteractionController::HealthSystem() const {
@@ -123,6 +122,7 @@ void PlayerInteractionController::OnTriggerStay(Collider& other) {
     if (!bear || bear->IsFilledPercent() || !inventory || !inventory->HasBatteries())
         return;
     // The amount is read before the battery leaves the stack.
+    Audio::Play(SoundEffect::BatteryHanded);
     bear->FillPercent(inventory->GetBatteryFillAmount());
     inventory->TakeBattery(bear->ReceivebatteryPoint());
     StartRoutine(InteractionDelay());

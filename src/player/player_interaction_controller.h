@@ -40,6 +40,8 @@ private:
     Routine InteractionDelay();
     /// The play area: the box around every fence that holds the character, in world space.
     void FindPlayArea();
+    /// Beyond the fences' box sideways (a fence gap leads there too), or sunk below their foot, a
+    /// metre under the floor: fallen off the level.
     bool IsOutsidePlayArea(const Vector3& position) const;
 
     bool _isDead = false;

@@ -1,5 +1,6 @@
 #include "player/player_movement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "enemies/bot_interaction_controller.h"
@@ -14,6 +15,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
+#include "platform/audio.h"
 
 using Items::ItemPhysics;
 using Items::LineCaster;
@@ -132,8 +134,13 @@ void PlayerMovement::Move() {
     Vector3 d = _direction;
     if (_isGrabbing)
         d = LockToOneAxis(d);
-    if (Rigidbody* rb = _rb.Get())
-        rb->SetVelocity(d / divisor);
+    if (Rigidbody* rb = _rb.Get()) {
+        // The stick gives no vertical speed, but a fall keeps its own: a character that has left
+        // the floor (through an opening in the fences) drops instead of walking on the air.
+        Vector3 velocity = d / divisor;
+        velocity.y = std::min(rb->Velocity().y, 0.0f);
+        rb->SetVelocity(velocity);
+    }
     RotateByState(turned, d);
 }
 
@@ -374,6 +381,7 @@ void PlayerMovement::InitPush() {
 
 void PlayerMovement::HitObject() {
     if (ItemPhysics* item = _itemPhysics.Get()) {
+        Audio::Play(SoundEffect::Kick);
         item->StartHit();
         _itemPhysics = nullptr;
     }

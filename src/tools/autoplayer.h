@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "tools/floor_map.h"
 #include "tools/player_view.h"
 
 enum class AutoplayPolicy { Idle, Random, Greedy };
@@ -46,7 +47,10 @@ private:
     void ThinkRandom(std::vector<AutoplayInput>& out);
     Move ThinkGreedy();
     Move CarryToClimbers();
+    Move CarryToPushZone();
     bool DefendFromBots(Move& move);
+    /// The way that leads farthest from the bots on the platform, zero when none is open.
+    Vector3 Escape() const;
     const SeenRoad* RoadById(int id) const;
     const SeenRoad* AimedRoad() const;
     int ClimbersNear(const SeenRoad& road, float lateral) const;
@@ -59,6 +63,7 @@ private:
     AutoplayPolicy _policy;
     uint64_t _state;
     PlayerView _view;
+    FloorMap _floor;
 
     Vector2 _stick{0, 0};
     bool _stickHeld = false;

@@ -16,6 +16,7 @@
 #include "platform/ui.h"
 #include "player/player_interaction_controller.h"
 #include "player/player_movement.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
 
@@ -72,6 +73,7 @@ void PlayerView::Capture(double time) {
     holding = false;
     aim = Math::ZERO;
     batteriesCarried = 0;
+    batteryShare = 0;
     const Transform* playerTransform = nullptr;
     if (player) {
         playerTransform = &player->GetTransform();
@@ -83,8 +85,10 @@ void PlayerView::Capture(double time) {
                 maxHp = health->maxHp;
             }
         }
-        if (auto* inventory = player->GetComponent<Characters::Player::Inventory>())
+        if (auto* inventory = player->GetComponent<Characters::Player::Inventory>()) {
             batteriesCarried = inventory->BatteryCount();
+            batteryShare = inventory->GetBatteryFillAmount();
+        }
         if (Items::ItemPhysics* held = player->HeldItem()) {
             if (!held->LineCasters().empty() && held->LineCasters().front())
                 aim = Flat(held->LineCasters().front()->GetDrawDirection());
@@ -100,13 +104,15 @@ void PlayerView::Capture(double time) {
         fullCharge = bear->MaxPercent();
     }
 
+    Managers::TutorialManager* guide = Managers::TutorialManager::INSTANCE.Get();
+    tutorial = guide && !guide->IsTutorialFinished();
+    tutorialStep = guide ? guide->GetStep() : 0;
+    pushZone = guide ? guide->GetTransform().Position() : Math::ZERO;
+    inPushZone = guide && guide->IsInPushZone();
+    pushAllowed = guide && guide->IsPushAllowed;
+
     Managers::EnemySpawner* spawner = Managers::EnemySpawner::INSTANCE.Get();
     wavesStarted = spawner ? spawner->CountOfSpawnedWaves() : 0;
-    wavesInLevel = 0;
-    for (const auto& row : Managers::EnemySpawner::WAVES) {
-        if (!row.empty() && levelId > 0 && Managers::EnemySpawner::Column(row, 0) == levelId)
-            ++wavesInLevel;
-    }
 
     if (!level)
         return;
@@ -176,4 +182,13 @@ bool PlayerView::HasButton(std::string_view name) const {
             return true;
     }
     return false;
+}
+
+int PlayerView::WavesOf(int level) {
+    int waves = 0;
+    for (const auto& row : Managers::EnemySpawner::WAVES) {
+        if (!row.empty() && Managers::EnemySpawner::Column(row, 0) == level)
+            ++waves;
+    }
+    return waves;
 }

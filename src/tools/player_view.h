@@ -57,6 +57,7 @@ struct PlayerView {
     bool holding = false;
     Vector3 aim{0, 0, 0};  // the held item's aim line, zero while none is drawn
     int batteriesCarried = 0;
+    int batteryShare = 0;  // the charge one carried battery gives the bear
 
     bool hasBear = false;
     Vector3 bearPosition{0, 0, 0};
@@ -64,9 +65,14 @@ struct PlayerView {
     int charge = 0;
     int fullCharge = 100;
 
+    bool tutorial = false;  // the first level's tutorial is on and not yet done
+    int tutorialStep = 0;   // 1 grab, 2 carry to the zone, 3 release there, 4 bring a battery
+    Vector3 pushZone{0, 0, 0};
+    bool inPushZone = false;
+    bool pushAllowed = false;  // the tutorial's bot is on its wall: a release in the zone kicks
+
     int wavesStarted = 0;
-    int wavesInLevel = 0;
-    int levelId = 0;
+    int levelId = 0;  // moves on to the next level as soon as a run is won
 
     float cameraYaw = 0;  // degrees; the stick turns by it
     Vector3 levelCenter{0, 0, 0};
@@ -78,6 +84,8 @@ struct PlayerView {
     std::vector<std::string> buttons;    // names of the buttons shown on the end screens
 
     bool HasButton(std::string_view name) const;
+    /// Waves the wave table gives a level.
+    static int WavesOf(int level);
 
     /// Looks at the scene as it stands now.
     void Capture(double time);

@@ -10,6 +10,7 @@ void RunObserver::Observe(double gameTime) {
     if (s.startTime < 0 && _view.running) {
         s.startTime = gameTime;
         s.level = _view.levelId;  // a win moves the level on; the run's level is the one it started on
+        s.wavesInLevel = PlayerView::WavesOf(s.level);
     }
     if (s.startTime < 0)
         return;
@@ -17,7 +18,6 @@ void RunObserver::Observe(double gameTime) {
 
     if (!ended) {
         s.wavesReached = std::max(s.wavesReached, _view.wavesStarted);
-        s.wavesInLevel = _view.wavesInLevel;
         if (_view.hasPlayer) {
             s.hpLeft = _view.hp;
             s.hpMax = _view.maxHp;

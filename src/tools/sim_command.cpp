@@ -290,7 +290,7 @@ int RunSimCommand(const std::vector<std::string>& arguments, const fs::path& pro
         ->check(CLI::Range(1, 4096));
     app.add_option("--out", options.out, "Folder for report.json, report.html and the runs");
     app.add_option("--timeout", options.timeout, "Wall-clock seconds after which a run counts as hung")
-        ->check(CLI::Range(0.1, 1e6));
+        ->check(CLI::Range(0.001, 1e6));
     app.add_option("--max-game-seconds", options.maxGameSeconds,
                    "Game seconds after which a run that has not ended counts as unfinished")
         ->check(CLI::Range(1.0, 1e6));

@@ -6,6 +6,10 @@
 #include <iostream>
 #include <vector>
 
+#include "flow/game_manager.h"
+#include "platform/navigation.h"
+#include "platform/prefs.h"
+#include "tools/asset_check.h"
 #include "tools/sim_command.h"
 
 namespace {
@@ -29,7 +33,22 @@ int RunToolCommand(int argc, char** argv, const ToolHost& host) {
     std::vector<std::string> arguments(argv + 2, argv + argc);
     if (std::strcmp(argv[1], "sim") == 0)
         return RunSimCommand(arguments, OwnProgram(argv[0]));
-    (void)host;
+    if (std::strcmp(argv[1], "check") == 0) {
+        auto loadLevel = [&host](int level, std::string& error) {
+            // As a player who reached the level: the settings name it, the game scene places it.
+            Prefs::SetInt("LevelId", level);
+            if (!host.loadScene("Game", error))
+                return false;
+            for (int frame = 0; frame < 20; ++frame) {
+                host.runFrame();
+                if (GameManager::INSTANCE && GameManager::INSTANCE->SpawnedLevel() && NavMesh::IsBuilt())
+                    return true;
+            }
+            error = "no level with a nav mesh after 20 frames";
+            return false;
+        };
+        return RunCheckCommand(arguments, host.defaultAssets, host.startEngine, loadLevel, host.stopEngine);
+    }
     std::cerr << "ledgekick: unknown tool " << argv[1] << "\n";
     return 2;
 }

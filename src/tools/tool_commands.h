@@ -10,8 +10,11 @@
 /// a scene, and its frames. Filled in by main(), which owns the engine.
 struct ToolHost {
     std::function<bool(const std::filesystem::path& assets, std::string& error)> startEngine;
+    /// Loads a scene now (assets/scenes/<name>.json); false with `error` naming what is wrong.
+    std::function<bool(const std::string& scene, std::string& error)> loadScene;
     std::function<void()> runFrame;
     std::function<void()> stopEngine;
+    std::filesystem::path defaultAssets;
 };
 
 /// Whether the first argument names a tool command.

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "bear/battery_spawner.h"
+#include "bear/bear_health_controller.h"
 #include "enemies/enemy_spawner.h"
 #include "flow/constants.h"
+#include "flow/game_manager.h"
 #include "items/item.h"
 #include "items/item_spawner.h"
 #include "platform/time.h"
@@ -205,6 +207,13 @@ void TutorialManager::FinishTutorial() {
 Routine TutorialManager::FinishTutorialCor() {
     co_await Wait(_delayAfterTutorial);
     _isTutorialFinished = true;
+    // A bear woken meanwhile has stopped the spawners for good (the developer's button, or a first
+    // battery that fills it), and a run that has ended takes no more waves.
+    bool bearAwake = BotSystem::BearHealthController::INSTANCE &&
+                     BotSystem::BearHealthController::INSTANCE->IsBearActive();
+    bool running = GameManager::INSTANCE && GameManager::INSTANCE->IsGameRunning();
+    if (bearAwake || !running)
+        co_return;
     if (EnemySpawner::INSTANCE)
         EnemySpawner::INSTANCE->SpawnWave();
     if (ItemSpawner::INSTANCE)

@@ -1,9 +1,11 @@
 #include "ui/lose_dialog.h"
 
-#include "flow/analytics_manager.h"
 #include "flow/game_manager.h"
+#include "flow/start_dialog.h"
+#include "platform/audio.h"
 #include "ui/dialog_buttons.h"
 #include "ui/dialog_data_handler.h"
+#include "ui/end_of_run.h"
 #include "ui/info_dialog.h"
 #include "ui/settings_dialog.h"
 
@@ -25,10 +27,11 @@ void LoseDialog::Reflect(Reflector<LoseDialog>& r) {
 
 void LoseDialog::Awake() {
     INSTANCE = this;
+    // Both play the same level again: "retry" at once, "no, thanks" from the start screen.
     if (_declineBtn)
         _declineBtn->onClick = [this] { RestartGame(); };
     if (_continueBtn)
-        _continueBtn->onClick = [this] { RestartGame(); };
+        _continueBtn->onClick = [this] { RetryAtOnce(); };
     if (_watchAdbtn)
         _watchAdbtn->onClick = [this] { WatchAd(); };
 }
@@ -47,59 +50,54 @@ void LoseDialog::ShowLose() {
     if (!GameManager::INSTANCE)
         return;  // without a game manager there is no run to lose
     GameManager& game = *GameManager::INSTANCE;
-    if (AnalyticsManager::Instance) {
-        AnalyticsManager::Instance->OnLevelFinish(
-            game.Level_counter(), "level_" + std::to_string(game.Level_id()), game.Total_play_attempts(),
-            game.IsLevelRandomed(), false, static_cast<int>(game.GetlevelTotalSeconds()));
-    }
+    EndOfRun::ReportFinish(false);
     _isGameLosted = true;
     game.EndGame();
+    Audio::Play(SoundEffect::Lose);
     EndGameAction.Invoke();
     DisableTutorial.Invoke();
-    Vector3 raised = _watchAdBtnStartPos + Vector3(0, _buttonYOffset, 0);
     if (!DialogDataHandler::INSTANCE || DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
         Show(_declineBtn, true);
         Show(_continueBtn, true);
         Show(_watchAdbtn, false);
-        if (_continueBtn) {
-            _continueBtn->GetTransform().SetPosition(_watchAdBtnStartPos);
-            Tweens::Move(_continueBtn->GetTransform(), raised, _animTime);
-        }
+        PopInRaised(_continueBtn);
     } else {
         Show(_declineBtn, false);
         Show(_continueBtn, false);
         Show(_watchAdbtn, true);
-        if (_watchAdbtn) {
-            _watchAdbtn->GetTransform().SetPosition(_watchAdBtnStartPos);
-            Tweens::Move(_watchAdbtn->GetTransform(), raised, _animTime).OnComplete([this] {
-                _showDeclineBtnCor = StartRoutine(ShowDecline());
-            });
-        }
+        if (Tween pop = PopInRaised(_watchAdbtn))
+            pop.OnComplete([this] { _showDeclineBtnCor = StartRoutine(ShowDecline()); });
     }
     if (_loseDialog)
         _loseDialog->SetActive(true);
-    if (SettingsDialog::INSTANCE) {
-        SettingsDialog::INSTANCE->CloseSettings();
-        SettingsDialog::INSTANCE->ActivePanelToggle(false);
-    }
-    if (InfoDialog::INSTANCE)
-        InfoDialog::INSTANCE->ActivePanelToggle(false);
+    EndOfRun::HidePlayingPanels();
     if (_loseText)
         _loseText->GetGameObject().SetActive(true);
 }
 
+Tween LoseDialog::PopInRaised(const Ref<Button>& button) {
+    if (!button)
+        return {};
+    // The button stands in its raised place from the first frame and only swells into view there:
+    // a button that slid up would move away from a finger that taps it where it first appeared.
+    Transform& t = button->GetTransform();
+    t.SetPosition(_watchAdBtnStartPos + Vector3(0, _buttonYOffset, 0));
+    Vector3 scale = t.LocalScale();
+    t.SetLocalScale(scale * POP_START_SCALE);
+    return Tweens::Scale(t, scale, _animTime);
+}
+
 Routine LoseDialog::ShowDecline() {
     co_await Wait(DialogDataHandler::INSTANCE ? DialogDataHandler::INSTANCE->DelayTimeToShowDecline() : 0);
-    if (!_declineBtn || !_watchAdbtn)
-        co_return;
-    Show(_declineBtn, true);
-    Vector3 watchAd = _watchAdbtn->GetTransform().Position();
-    _declineBtn->GetTransform().SetPosition(watchAd);
-    Tweens::Move(_declineBtn->GetTransform(), {watchAd.x, watchAd.y - _distanceBtwDeclineBtn, watchAd.z},
-                 _animTime);
+    EndOfRun::SlideDeclineOut(_declineBtn, _watchAdbtn, _distanceBtwDeclineBtn, _animTime);
 }
 
 void LoseDialog::RestartGame() {
+    DialogButtons::ReloadScene();
+}
+
+void LoseDialog::RetryAtOnce() {
+    StartDialog::StartNextLoadAtOnce();
     DialogButtons::ReloadScene();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 /// Ends a lost level run: reports it, stops the run, lets the character and the tutorial react,
-/// hides the playing screen's panels and offers a retry of the same level.
+/// hides the playing screen's panels and offers a retry of the same level: at once, or ("no,
+/// thanks") from the start screen.
 
 #include "platform/action.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 
 class LoseDialog : public Component {
@@ -29,7 +31,12 @@ public:
 
 private:
     Routine ShowDecline();
+    /// Shows a button at the raised place and swells it in; the tween, or none without a button.
+    Tween PopInRaised(const Ref<Button>& button);
+    /// Plays the level again from its start screen.
     void RestartGame();
+    /// Plays the level again and starts the run at once.
+    void RetryAtOnce();
     void WatchAd();
 
     Ref<Button> _declineBtn;
@@ -43,4 +50,5 @@ private:
     Vector3 _watchAdBtnStartPos{0, 0, 0};
     float _distanceBtwDeclineBtn = 0;
     bool _isGameLosted = false;
+    static constexpr float POP_START_SCALE = 0.9f;
 };

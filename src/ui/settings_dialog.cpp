@@ -1,7 +1,9 @@
 #include "ui/settings_dialog.h"
 
 #include "flow/developer_manager.h"
+#include "platform/audio.h"
 #include "platform/prefs.h"
+#include "platform/vibration.h"
 #include "ui/dialog_buttons.h"
 #include "ui/dialog_data_handler.h"
 
@@ -22,6 +24,9 @@ void SettingsDialog::Reflect(Reflector<SettingsDialog>& r) {
     r.Field("_spaceBtwButtonsOnY", &SettingsDialog::_spaceBtwButtonsOnY);
     r.Field("_animationTime", &SettingsDialog::_animationTime);
     r.Field("_settingsDialog", &SettingsDialog::_settingsDialog);
+    r.Field("_quitConfirm", &SettingsDialog::_quitConfirm);
+    r.Field("_quitYesBtn", &SettingsDialog::_quitYesBtn);
+    r.Field("_quitNoBtn", &SettingsDialog::_quitNoBtn);
 }
 
 void SettingsDialog::Awake() {
@@ -36,6 +41,10 @@ void SettingsDialog::Awake() {
         _restartBtn->onClick = [this] { Restart(); };
     if (_quitBtn)
         _quitBtn->onClick = [this] { Quit(); };
+    if (_quitYesBtn)
+        _quitYesBtn->onClick = [] { Application::Quit(); };
+    if (_quitNoBtn)
+        _quitNoBtn->onClick = [this] { ShowQuitConfirm(false); };
     _isVibro = Prefs::HasKey(VIBRO_PREFS) ? Prefs::GetInt(VIBRO_PREFS) != 0 : true;
     _isSound = Prefs::HasKey(SOUND_PREFS) ? Prefs::GetInt(SOUND_PREFS) != 0 : true;
     SavePrefs();
@@ -51,9 +60,11 @@ void SettingsDialog::InitButtonsList() {
     _allButtons = {transformOf(_vibroBtn), transformOf(_soundBtn), transformOf(_restartBtn),
                    transformOf(_quitBtn), transformOf(_developerBtn)};
     _activeButtons.clear();
-    const DialogDataHandler& config = *DialogDataHandler::INSTANCE;
-    const bool offered[] = {config.VibroToggle(), config.SoundToggle(), config.RestartToggle(),
-                            config.QuitToggle(), DeveloperManager::IsShown()};
+    // Without the dialog settings (a settings fan placed on its own) every button is offered.
+    const DialogDataHandler* config = DialogDataHandler::INSTANCE.Get();
+    const bool offered[] = {!config || config->VibroToggle(), !config || config->SoundToggle(),
+                            !config || config->RestartToggle(), !config || config->QuitToggle(),
+                            DeveloperManager::IsShown()};
     for (size_t i = 0; i < _allButtons.size(); ++i) {
         if (offered[i] && _allButtons[i])
             _activeButtons.push_back(_allButtons[i]);
@@ -79,6 +90,9 @@ void SettingsDialog::SetIcons() {
 void SettingsDialog::SavePrefs() {
     Prefs::SetInt(VIBRO_PREFS, _isVibro ? 1 : 0);
     Prefs::SetInt(SOUND_PREFS, _isSound ? 1 : 0);
+    // A stored switch takes effect at once, for every sound and every rumble.
+    Audio::SetMuted(!_isSound);
+    Vibration::SetEnabled(_isVibro);
 }
 
 void SettingsDialog::SettingsToggle() {
@@ -143,11 +157,24 @@ void SettingsDialog::Restart() {
 }
 
 void SettingsDialog::Quit() {
-    // On a phone the quit button does nothing; on the desktop it closes the window.
-    Application::Quit();
+    // On a phone the quit button does nothing; on the desktop it closes the window, once the player
+    // says so: a tap meant to close the fan must not end the game.
+    if (_isSettingsAnimPlaying)
+        return;
+    if (!_quitConfirm) {
+        Application::Quit();
+        return;
+    }
+    ShowQuitConfirm(true);
+}
+
+void SettingsDialog::ShowQuitConfirm(bool shown) {
+    if (_quitConfirm)
+        _quitConfirm->SetActive(shown);
 }
 
 void SettingsDialog::CloseSettings() {
+    ShowQuitConfirm(false);
     if (_isSettingsShown)
         SettingsToggle();
 }

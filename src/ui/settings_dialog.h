@@ -1,6 +1,6 @@
 #pragma once
 /// The settings button of the playing screen: fans out a column of buttons (vibration and sound
-/// switches stored in the settings store, restart, quit) and folds them back.
+/// switches stored in the settings store, restart, quit) and folds them back. Quit asks first.
 
 #include <memory>
 #include <vector>
@@ -26,6 +26,7 @@ public:
     bool IsVibro() const { return _isVibro; }
     bool IsSound() const { return _isSound; }
     bool IsSettingsShown() const { return _isSettingsShown; }
+    bool IsQuitAsked() const { return _quitConfirm && _quitConfirm->ActiveSelf(); }
 
 private:
     void InitButtonsList();
@@ -36,6 +37,7 @@ private:
     void SoundToggle();
     void Restart();
     void Quit();
+    void ShowQuitConfirm(bool shown);
     Routine TurnOffObject(Ref<GameObject> object, float time);
 
     Ref<Button> _settingsBtn;
@@ -52,6 +54,9 @@ private:
     float _spaceBtwButtonsOnY = 170;
     float _animationTime = 0.3f;
     Ref<GameObject> _settingsDialog;
+    Ref<GameObject> _quitConfirm;  // "leave the game?"; without it quit leaves at once
+    Ref<Button> _quitYesBtn;
+    Ref<Button> _quitNoBtn;
     bool _isSettingsShown = false;
     bool _isSettingsAnimPlaying = false;
     bool _isVibro = true;

@@ -1,11 +1,11 @@
 #include "ui/win_dialog.h"
 
-#include "flow/analytics_manager.h"
 #include "flow/game_manager.h"
+#include "platform/audio.h"
 #include "ui/dialog_buttons.h"
 #include "ui/dialog_data_handler.h"
+#include "ui/end_of_run.h"
 #include "ui/info_dialog.h"
-#include "ui/settings_dialog.h"
 
 using DialogButtons::Show;
 
@@ -20,6 +20,7 @@ void WinDialog::Reflect(Reflector<WinDialog>& r) {
     r.Field("_winDialog", &WinDialog::_winDialog);
     r.Field("_animTime", &WinDialog::_animTime);
     r.Field("_levelNameText", &WinDialog::_levelNameText);
+    r.Field("_coinsText", &WinDialog::_coinsText);
     r.Method("GiveAdBonus", &WinDialog::GiveAdBonus);
 }
 
@@ -42,19 +43,17 @@ void WinDialog::Start() {
     _distanceBtwDeclineBtn = DialogButtons::DistanceOnScreen(_watchAd, _declineBtn);
 }
 
-void WinDialog::ShowWin(int) {
+void WinDialog::ShowWin(int earnedMoney) {
     if (_isGameFinished || !GameManager::INSTANCE)
         return;  // without a game manager there is no run to finish
     GameManager& game = *GameManager::INSTANCE;
-    if (AnalyticsManager::Instance) {
-        AnalyticsManager::Instance->OnLevelFinish(
-            game.Level_counter(), "level_" + std::to_string(game.Level_id()), game.Total_play_attempts(),
-            game.IsLevelRandomed(), true, static_cast<int>(game.GetlevelTotalSeconds()));
-    }
+    EndOfRun::ReportFinish(true);
     game.EndGame();
+    Audio::Play(SoundEffect::Win);
     if (_levelText)
         _levelText->SetText(_levelNameText + std::to_string(game.Level_counter()) + " FINISHED");
     game.IncreaseLevel();
+    CreditReward(earnedMoney);
     EndGameAction.Invoke();
     Show(_declineBtn, false);
     if (!DialogDataHandler::INSTANCE || DialogDataHandler::INSTANCE->GetGameType() == GameType::NoAds) {
@@ -68,23 +67,25 @@ void WinDialog::ShowWin(int) {
     if (_winDialog)
         _winDialog->SetActive(true);
     _isGameFinished = true;
-    if (SettingsDialog::INSTANCE) {
-        SettingsDialog::INSTANCE->CloseSettings();
-        SettingsDialog::INSTANCE->ActivePanelToggle(false);
+    EndOfRun::HidePlayingPanels();
+}
+
+void WinDialog::CreditReward(int earnedMoney) {
+    // Once per win (the guard above): the coins and the panel's level move with the progression, so
+    // the panel and the next start screen show the same level.
+    if (InfoDialog::INSTANCE) {
+        InfoDialog::INSTANCE->AddCoins(earnedMoney);
+        InfoDialog::INSTANCE->AddLevel();
     }
-    if (InfoDialog::INSTANCE)
-        InfoDialog::INSTANCE->ActivePanelToggle(false);
+    if (_coinsText) {
+        _coinsText->SetText("+" + std::to_string(earnedMoney));
+        _coinsText->GetTransform().Parent()->GetGameObject().SetActive(earnedMoney > 0);
+    }
 }
 
 Routine WinDialog::ShowDecline() {
     co_await Wait(DialogDataHandler::INSTANCE ? DialogDataHandler::INSTANCE->DelayTimeToShowDecline() : 0);
-    if (!_declineBtn || !_watchAd)
-        co_return;
-    Show(_declineBtn, true);
-    Vector3 watchAd = _watchAd->GetTransform().Position();
-    _declineBtn->GetTransform().SetPosition(watchAd);
-    Tweens::Move(_declineBtn->GetTransform(), {watchAd.x, watchAd.y - _distanceBtwDeclineBtn, watchAd.z},
-                 _animTime);
+    EndOfRun::SlideDeclineOut(_declineBtn, _watchAd, _distanceBtwDeclineBtn, _animTime);
 }
 
 void WinDialog::WatchAd() {

@@ -1,6 +1,7 @@
 #pragma once
 /// Ends a won level run: reports it, stops the run, shows the finished level, advances the
-/// progression and offers the way on (continue, or watch-ad with a decline button that slides in).
+/// progression, credits the coins earned and offers the way on (continue, or watch-ad with a
+/// decline button that slides in).
 
 #include <string>
 
@@ -30,6 +31,8 @@ public:
 
 private:
     Routine ShowDecline();
+    /// Credits the coins and advances the panel's level; shows the coins earned.
+    void CreditReward(int earnedMoney);
     void WatchAd();
     void Continue();
 
@@ -44,4 +47,5 @@ private:
     Vector3 _defaultContinueBtnScale{1, 1, 1};
     std::string _levelNameText = "LEVEL ";
     float _distanceBtwDeclineBtn = 0;
+    Ref<Text> _coinsText;  // "+10" on a row with a coin, hidden when nothing was earned
 };

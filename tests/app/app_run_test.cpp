@@ -102,6 +102,17 @@ TEST_F(AppRunTest, BadOptionsScriptsAndScenesStopWithAClearMessage) {
         {"--scene Nope", 1, "Nope.json: cannot be read"},
         {"--scene ../x", 1, "letters, digits"},
         {"--input /no/such/file.json", 105, "--input"},
+        // Comparisons with NaN are all false, so a range check alone lets it through (and the run
+        // never ends); --frames keeps a run that wrongly starts short.
+        {"--seconds nan --frames 10", 105, "--seconds: expected a finite number"},
+        {"--seconds NAN --frames 10", 105, "--seconds: expected a finite number"},
+        {"--seconds -nan --frames 10", 105, "--seconds: expected a finite number"},
+        {"--seconds inf --frames 10", 105, "--seconds: expected a finite number"},
+        {"--seconds 1e400 --frames 10", 105, "--seconds: expected a finite number"},
+        {"--seed -1 --frames 10", 105, "--seed: expected a whole number from 0 to 18446744073709551615"},
+        {"--seed 18446744073709551616 --frames 10", 105, "--seed: expected a whole number"},
+        {"--seed 123456789012345678901234567890 --frames 10", 105, "--seed: expected a whole number"},
+        {"--seed 0x10 --frames 10", 105, "--seed: expected a whole number"},
     };
     for (const BadRun& c : cases) {
         Result r = Run(std::string(c.arguments) + " --data-dir " + TempDir().string());
@@ -113,6 +124,8 @@ TEST_F(AppRunTest, BadOptionsScriptsAndScenesStopWithAClearMessage) {
     EXPECT_NE(bad.output.find("bad.json: /0: expected \"stick\": [x, y] with x and y in -1..1"),
               std::string::npos);
     EXPECT_EQ(Run("--input " + notJson.string()).exitCode, 2);
+    Result largest = Run("--seed 18446744073709551615 --frames 10 --data-dir " + TempDir().string());
+    EXPECT_EQ(largest.exitCode, 0) << "the largest seed is a seed: " << largest.output;
 
     // A scene file of five bytes that no double can hold is a bad scene like any other.
     std::filesystem::create_directories(TempDir() / "assets" / "scenes");
@@ -123,6 +136,15 @@ TEST_F(AppRunTest, BadOptionsScriptsAndScenesStopWithAClearMessage) {
     EXPECT_NE(overflow.output.find("Overflow.json: /: expected a number within the range of a double"),
               std::string::npos)
         << overflow.output;
+}
+
+TEST_F(AppRunTest, AScriptEventAtTimeZeroIsPlayed) {
+    // The stick pressed at t = 0 is the first press of the joystick, which starts the run.
+    auto script = Write("now.json", R"([{"t": 0, "stick": [0, 1]}, {"t": 0.5, "release": true}])");
+    Result r = Run("--seconds 3 --input " + script.string() + " --data-dir " + (TempDir() / "data").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto prefs = nlohmann::json::parse(Read(TempDir() / "data" / "prefs.json"));
+    EXPECT_EQ(prefs["LevelTriesCounter"], 1);
 }
 
 TEST_F(AppRunTest, TheFirstLevelsScriptPlaysTheTutorialToItsEndAndIntoTheFirstWave) {

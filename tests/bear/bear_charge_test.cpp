@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bear/charge_readout.h"
 #include "bear/inventory.h"
 #include "bear/level_manager.h"
 #include "bear_level_fixture.h"
@@ -188,6 +189,35 @@ TEST_F(BearLevelTest, StandingInTheBearsTriggerWithBatteriesChargesItOnePerSecon
     EXPECT_EQ(Charge().CurrentPercent(), 100);
     EXPECT_TRUE(Charge().IsBearActive());
     EXPECT_EQ(stack.BatteryCount(), 0);
+}
+
+TEST_F(BearLevelTest, TheIndicatorCountsBatteriesAndGlowsWhileTheCharacterCanHandOver) {
+    GameManager::INSTANCE->StartGame();
+    GameObject* player = GameObject::FindWithTag(Constants::Tags::PLAYER);
+    auto& readout = *bear->GetComponent<ChargeReadout>();
+    const Text& count = *bear->GetTransform().Find("Indicator/Count")->GetGameObject().GetComponent<Text>();
+    Transform& self = bear->GetTransform();
+    player->GetTransform().SetPosition(self.Position() + self.Forward() * 6.0f + Vector3(0, 0.5f, 0));
+    RunFrames(2);
+    EXPECT_EQ(count.GetText(), "0/5") << "the first level's share is 20: five batteries";
+    EXPECT_FALSE(readout.IsHighlighted());
+
+    Charge().FillPercent(20);
+    Charge().FillPercent(20);
+    RunFrames(1);
+    EXPECT_EQ(count.GetText(), "2/5");
+
+    player->GetTransform().SetPosition(self.Position() + self.Forward() * 1.5f + Vector3(0, 0.5f, 0));
+    RunFrames(2);
+    EXPECT_TRUE(readout.IsHighlighted()) << "inside the hand-over volume";
+    EXPECT_TRUE(bear->GetTransform().Find("Indicator/Glow")->GetGameObject().ActiveSelf());
+    player->GetTransform().SetPosition(self.Position() + self.Forward() * 6.0f + Vector3(0, 0.5f, 0));
+    RunFrames(2);
+    EXPECT_FALSE(readout.IsHighlighted());
+
+    Charge().FillPercent(60);  // topped up to full
+    RunFrames(1);
+    EXPECT_EQ(count.GetText(), "5/5");
 }
 
 }  // namespace

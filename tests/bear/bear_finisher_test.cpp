@@ -5,6 +5,7 @@
 #include "bear_level_fixture.h"
 #include "combat/health_system.h"
 #include "enemies/bot_interaction_controller.h"
+#include "enemies/enemy_spawner.h"
 #include "enemies/ragdoll_system.h"
 #include "engine/core/log_capture.h"
 #include "items/item.h"
@@ -49,6 +50,22 @@ protected:
         return RunUntil([&] { return SplashEffect().IsPlaying(); }, 6);
     }
     static float Horizontal(const Vector3& v) { return Math::Length(Vector3(v.x, 0, v.z)); }
+
+    /// Puts the character `share` of the way from the bear to its mark, wakes the bear, and checks
+    /// that the jump and the landing leave the character where it stood.
+    void ExpectNotShovedByTheJumpAt(float share) {
+        GameManager::INSTANCE->StartGame();
+        Transform& hero = Movement().GetTransform();
+        Vector3 at = Math::Lerp(bear->GetTransform().Position(), JumpPoint().Position(), share);
+        hero.SetPosition({at.x, OnPlatform(0, 0).y + 0.5f, at.z});
+        RunFrames(2);
+        Vector3 stand = hero.Position();
+        Charge().ActivateBear(true);
+        ASSERT_TRUE(RunUntil([&] { return Finisher().IsJumped(); }, 2));
+        ASSERT_TRUE(RunUntil([&] { return !Finisher().IsJumped(); }, 3)) << "landed";
+        RunSeconds(0.5);
+        EXPECT_LT(Horizontal(hero.Position() - stand), 0.05f) << "not shoved across the platform";
+    }
 };
 
 TEST_F(BearFinisherTest, TheWokenBearJumpsToTheMarkAndLandsAtItsOwnHeight) {
@@ -150,6 +167,34 @@ TEST_F(BearFinisherTest, TheLevelIsWonThreeSecondsAfterTheSplash) {
     RunSeconds(0.15);
     EXPECT_TRUE(WinDialog::INSTANCE->IsGameFinished());
     EXPECT_FALSE(GameManager::INSTANCE->IsGameRunning());
+}
+
+TEST_F(BearFinisherTest, TheSplashsKillsLeaveTheWinToTheFinisherThreeSecondsLater) {
+    // The last wave's bot is still climbing when the bear wakes; the splash throws it.
+    Managers::EnemySpawner::ParseTable("1 0 1 1 0");
+    auto* spawner = Managers::EnemySpawner::INSTANCE.Get();
+    ASSERT_NE(spawner, nullptr);
+    GameManager::INSTANCE->StartGame();
+    spawner->SpawnWave();
+    RunSeconds(0.1);
+    ASSERT_EQ(spawner->GetAliveEnemies(), 1);
+    ASSERT_TRUE(WakeAndSplash());
+    RunFrames(1);
+    EXPECT_EQ(spawner->GetAliveEnemies(), 0) << "thrown by the splash";
+    EXPECT_FALSE(WinDialog::INSTANCE->IsGameFinished()) << "the splash itself wins nothing";
+    RunSeconds(2.85);
+    EXPECT_FALSE(WinDialog::INSTANCE->IsGameFinished());
+    RunSeconds(0.2);
+    EXPECT_TRUE(WinDialog::INSTANCE->IsGameFinished());
+}
+
+TEST_F(BearFinisherTest, TheJumpingBearLeavesACharacterInItsWayWhereItStands) {
+    // Halfway along the jump, under the bear's hop, and on the mark, where the bear lands on it.
+    ExpectNotShovedByTheJumpAt(0.5f);
+}
+
+TEST_F(BearFinisherTest, TheBearLandingOnTheCharacterLeavesItWhereItStands) {
+    ExpectNotShovedByTheJumpAt(1.0f);
 }
 
 TEST_F(BearFinisherTest, ADeathAfterTheSplashLeavesTheLevelLost) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "combat/health_system.h"
+#include "combat/hit_flash.h"
 #include "combat/hp_bar.h"
 #include "engine_fixture.h"
 #include "flow/constants.h"
+#include "platform/rendering.h"
 #include "platform/ui.h"
 
 namespace {
@@ -155,6 +157,40 @@ TEST_F(HealthTest, TheBarTurnsToTheCamera) {
     Transform& bar = group->GetTransform();
     Vector3 toCamera = camera->GetTransform().Position() - bar.Position();
     EXPECT_LT(Math::Angle(bar.Forward(), toCamera), 0.5f);
+}
+
+TEST_F(EngineFixture, EveryHitLightsTheOwnersBodyUpAndTheLightFadesBack) {
+    GameObject* owner = NewObject("Bot");
+    MeshRenderer* body = NewObject("Body", &owner->GetTransform())->AddComponent<MeshRenderer>();
+    MeshRenderer* head = NewObject("Head", &body->GetTransform())->AddComponent<MeshRenderer>();
+    HitFlash* flash = owner->AddComponent<HitFlash>();
+    GameObject* node = NewObject("Health", &owner->GetTransform());
+    node->SetActive(false);
+    HealthSystem* health = node->AddComponent<HealthSystem>();
+    health->maxHp = 2;
+    node->SetActive(true);
+    RunFrames(1);
+    auto lit = [](const MeshRenderer* r) { return r->Flash().r + r->Flash().g + r->Flash().b; };
+    EXPECT_EQ(lit(body), 0.0f);
+
+    health->SetDamage(1);
+    EXPECT_TRUE(flash->IsFlashing());
+    float full = lit(body);
+    EXPECT_GT(full, 1.0f);
+    EXPECT_EQ(lit(head), full) << "the whole body, child parts too";
+    RunSeconds(0.1);
+    float fading = lit(body);
+    EXPECT_GT(fading, 0.0f);
+    EXPECT_LT(fading, full);
+    RunSeconds(0.2);
+    EXPECT_FALSE(flash->IsFlashing());
+    EXPECT_EQ(lit(body), 0.0f);
+
+    health->SetDamage(1);  // lethal: it lights up as well
+    EXPECT_GT(lit(body), 1.0f);
+    owner->SetActive(false);  // back to the pool mid-flash
+    owner->SetActive(true);
+    EXPECT_EQ(lit(body), 0.0f) << "a pooled body comes back unlit";
 }
 
 }  // namespace

@@ -138,4 +138,72 @@ TEST_F(EndDialogsTest, WithAdvertsTheLossShowsDeclineAfterTheRiseAndTheDelay) {
     EXPECT_FALSE(Shown("LoseDialog/Panel/WatchAd"));
 }
 
+TEST_F(EndDialogsTest, CoinsAndThePanelsLevelAreCreditedOncePerWinAndAgreeWithTheStartScreen) {
+    LoadDialogs();  // an empty store: 100 coins, level 1 on the panel and the start screen
+    auto text = [this](const std::string& path) { return Find(path)->GetComponent<Text>()->GetText(); };
+    StartRun();
+    WinDialog::INSTANCE->ShowWin(10);
+    WinDialog::INSTANCE->ShowWin(10);  // the bear's splash and the last wave in one frame
+    EXPECT_EQ(Prefs::GetInt(InfoDialog::COINS_PREFS), 110);
+    EXPECT_EQ(Prefs::GetInt(InfoDialog::CURRENT_LEVEL_PREFS), 2);
+    EXPECT_EQ(text("WinDialog/Panel/Card/Reward/Amount"), "+10");
+    EXPECT_TRUE(Shown("WinDialog/Panel/Card/Reward"));
+
+    Find("WinDialog/Panel/Continue")->GetComponent<Button>()->Click();
+    RunFrames(2);
+    EXPECT_EQ(text("InfoDialog/Panel/Coins/Amount"), "110");
+    EXPECT_EQ(text("InfoDialog/Panel/Level"), "Level 2");
+    EXPECT_EQ(text("StartDialog/Menu/LevelText"), "LEVEL 2");
+
+    // A win that earns nothing (the bear's) still moves the level, and shows no reward row.
+    StartRun();
+    WinDialog::INSTANCE->ShowWin(0);
+    EXPECT_EQ(Prefs::GetInt(InfoDialog::COINS_PREFS), 110);
+    EXPECT_FALSE(Shown("WinDialog/Panel/Card/Reward"));
+    Find("WinDialog/Panel/Continue")->GetComponent<Button>()->Click();
+    RunFrames(2);
+    EXPECT_EQ(text("InfoDialog/Panel/Level"), "Level 3");
+    EXPECT_EQ(text("StartDialog/Menu/LevelText"), "LEVEL 3");
+
+    // A loss credits nothing.
+    StartRun();
+    LoseDialog::INSTANCE->ShowLose();
+    EXPECT_EQ(Prefs::GetInt(InfoDialog::COINS_PREFS), 110);
+    EXPECT_EQ(Prefs::GetInt(InfoDialog::CURRENT_LEVEL_PREFS), 3);
+}
+
+TEST_F(EndDialogsTest, RetryTakesTheFirstTapWhereItAppearsAndStartsTheRunNoThanksGoesToTheStartScreen) {
+    LoadDialogs();
+    // A finger taps the button's lower part where it shows in the dialog's first frame and lifts
+    // a moment later, while the button is still coming in.
+    auto tapWhereShown = [this](const std::string& path) {
+        Vector3 at = Position(path);
+        const Transform& t = Find(path)->GetTransform();
+        float halfHeight = 0.5f * Find(path)->GetComponent<RectTransform>()->Size().y * t.LossyScale().y;
+        Engine::Input().Press({at.x, at.y - 0.7f * halfHeight});
+        RunSeconds(0.15);
+        Engine::Input().pointerDown = false;
+        Engine::Input().pointerReleased = true;
+        RunFrames(1);
+    };
+    StartRun();
+    LoseDialog::INSTANCE->ShowLose();
+    RunFrames(1);
+    Ref<LoseDialog> first = LoseDialog::INSTANCE;
+    tapWhereShown("LoseDialog/Panel/Continue");
+    RunFrames(1);
+    EXPECT_FALSE(first) << "the tap landed: the level was loaded again";
+    RunSeconds(0.6);
+    EXPECT_TRUE(GameManager::INSTANCE->IsGameRunning()) << "a retry starts the run without a start tap";
+    EXPECT_EQ(Prefs::GetInt(Constants::Prefs::LEVEL_TRIES_COUNTER), 2);
+
+    LoseDialog::INSTANCE->ShowLose();
+    RunFrames(1);
+    tapWhereShown("LoseDialog/Panel/Decline");
+    RunFrames(1);
+    RunSeconds(1);
+    EXPECT_FALSE(GameManager::INSTANCE->IsGameRunning()) << "no, thanks: the start screen waits";
+    EXPECT_TRUE(Shown("StartDialog/Menu"));
+}
+
 }  // namespace

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "dialogs_fixture.h"
+#include "engine/audio/audio_module.h"
 #include "engine/core/world.h"
+#include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "ui/info_dialog.h"
@@ -32,6 +38,29 @@ TEST_F(SettingsTest, SwitchesStartOnAndAreStoredAsOneOrZero) {
               "ButtonSoundOff");
 }
 
+TEST_F(SettingsTest, TheSoundSwitchSilencesTheMixAndAStoredOffHoldsAfterALoad) {
+    auto heard = [] {
+        Audio::Play(SoundEffect::Kick);
+        std::vector<float> buffer(2 * 4096);
+        AudioModule::Active()->Render(buffer.data(), 4096);
+        float peak = 0;
+        for (float v : buffer)
+            peak = std::max(peak, std::fabs(v));
+        return peak > 0.02f;
+    };
+    Prefs::SetInt(SettingsDialog::SOUND_PREFS, 0);
+    LoadDialogs();
+    EXPECT_FALSE(heard()) << "stored off: muted from the load on";
+
+    ButtonAt("SettingsDialog/Panel/SettingsButton").Click();
+    RunSeconds(0.35);
+    ButtonAt("SettingsDialog/Panel/Fan/Sound").Click();
+    EXPECT_TRUE(SettingsDialog::INSTANCE->IsSound());
+    EXPECT_TRUE(heard());
+    ButtonAt("SettingsDialog/Panel/Fan/Sound").Click();
+    EXPECT_FALSE(heard());
+}
+
 TEST_F(SettingsTest, TheFanBlocksItsButtonsWhileItMovesAndPlacesTheOfferedOnesInColumn) {
     LoadDialogs({.vibro = false, .restart = false});
     EXPECT_FALSE(Shown("SettingsDialog/Panel/Fan/Sound"));
@@ -52,6 +81,40 @@ TEST_F(SettingsTest, TheFanBlocksItsButtonsWhileItMovesAndPlacesTheOfferedOnesIn
     RunSeconds(0.1);
     EXPECT_FALSE(SettingsDialog::INSTANCE->IsSettingsShown());
     EXPECT_NEAR(Local("SettingsDialog/Panel/Fan/Quit").y, 0, 0.01);
+}
+
+TEST_F(SettingsTest, QuitAsksFirstAndOnlyTheLeaveButtonEndsTheGame) {
+    LoadDialogs();
+    // Taps where the buttons are on the screen, as a finger would.
+    auto tap = [this](const std::string& path) {
+        Vector3 at = Find(path)->GetTransform().Position();
+        Engine::Input().Press({at.x, at.y});
+        RunFrames(1);
+        Engine::Input().pointerDown = false;
+        Engine::Input().pointerReleased = true;
+        RunFrames(1);
+    };
+    tap("SettingsDialog/Panel/SettingsButton");
+    RunSeconds(0.35);
+    tap("SettingsDialog/Panel/Fan/Quit");
+    EXPECT_FALSE(Engine::QuitRequested());
+    EXPECT_TRUE(SettingsDialog::INSTANCE->IsQuitAsked());
+    Vector3 restart = Find("SettingsDialog/Panel/Fan/Restart")->GetTransform().Position();
+    EXPECT_EQ(Ui::ButtonAt({restart.x, restart.y}), nullptr) << "the question covers the fan";
+    tap("SettingsDialog/Panel/QuitConfirm/Stay");
+    EXPECT_FALSE(SettingsDialog::INSTANCE->IsQuitAsked());
+    EXPECT_FALSE(Engine::QuitRequested());
+
+    tap("SettingsDialog/Panel/Fan/Quit");
+    ASSERT_TRUE(SettingsDialog::INSTANCE->IsQuitAsked());
+    SettingsDialog::INSTANCE->CloseSettings();  // a dialog that opens closes the question too
+    EXPECT_FALSE(SettingsDialog::INSTANCE->IsQuitAsked());
+    RunSeconds(0.35);
+    tap("SettingsDialog/Panel/SettingsButton");
+    RunSeconds(0.35);
+    tap("SettingsDialog/Panel/Fan/Quit");
+    tap("SettingsDialog/Panel/QuitConfirm/Leave");
+    EXPECT_TRUE(Engine::QuitRequested());
 }
 
 TEST_F(SettingsTest, RestartReloadsTheSameLevelWithoutAReport) {

@@ -53,4 +53,12 @@ TEST_F(DialogsTest, ThePromptPulsesAndTheBackgroundFadesOut) {
     EXPECT_LT(Find("StartDialog/Menu/Background")->GetComponent<Image>()->GetColor().a, 0.1f);
 }
 
+TEST_F(DialogsTest, SpaceOrEnterStartsTheRunLikeATap) {
+    LoadDialogs();
+    Engine::Input().confirmPressed = true;  // Space, Enter or a controller's main button
+    RunSeconds(0.6);
+    EXPECT_TRUE(GameManager::INSTANCE->IsGameRunning());
+    EXPECT_FALSE(Shown("StartDialog/Menu"));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/asset_registry.h"
 #include "engine/core/world.h"
 #include "engine_fixture.h"
@@ -59,6 +61,29 @@ TEST_F(LifecycleTest, CopyRunsCreationHooksDuringTheCallEvenIfDeactivatedAtOnce)
     HookLog().clear();
     RunFrames(3);
     EXPECT_TRUE(HookLog().empty()) << "an inactive copy neither starts nor updates";
+}
+
+TEST_F(LifecycleTest, AnObjectInactiveInItsTemplateStaysInactiveInEveryCopy) {
+    GameObject* copy = Instantiate(*Template("ProbeLamp"));
+    GameObject* again = Instantiate(*copy);  // a copy of the live copy
+    for (GameObject* lamp : {copy, again}) {
+        EXPECT_FALSE(lamp->GetTransform().Find("Bulb")->GetGameObject().ActiveSelf());
+        EXPECT_TRUE(lamp->GetTransform().Find("Base")->GetGameObject().ActiveSelf());
+    }
+    EXPECT_EQ(std::count(HookLog().begin(), HookLog().end(), "Bulb.Awake"), 0)
+        << "an inactive part never wakes";
+    EXPECT_EQ(std::count(HookLog().begin(), HookLog().end(), "Base.Awake"), 2);
+
+    auto switchHooks = [] {
+        return std::count_if(HookLog().begin(), HookLog().end(),
+                             [](const std::string& hook) { return hook.rfind("Switch.", 0) == 0; });
+    };
+    GameObject* off = Instantiate(*Template("ProbeSwitchOff"));
+    EXPECT_FALSE(off->ActiveSelf());
+    RunFrames(2);
+    EXPECT_EQ(switchHooks(), 0);
+    off->SetActive(true);
+    EXPECT_EQ(HookLog().back(), "Switch.OnEnable");
 }
 
 TEST_F(LifecycleTest, CopyUnderAnInactiveParentWaitsForActivation) {

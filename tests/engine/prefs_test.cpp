@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/log_capture.h"
@@ -50,7 +53,15 @@ TEST_F(PrefsTest, ACrashBeforeTheRenameLeavesTheOldFileIntact) {
 }
 
 TEST_F(PrefsTest, ACorruptFileIsKeptAsideAndDefaultsAreUsed) {
-    const char* corrupt[] = {"{ not json", "[1, 2]", "{\"LevelId\": \"three\"}"};
+    // Numbers past int would otherwise be cut down to some other value (4294967299 read as 3).
+    const char* corrupt[] = {"{ not json",
+                             "[1, 2]",
+                             "{\"LevelId\": \"three\"}",
+                             "{\"LevelId\": 4294967299}",
+                             "{\"LevelId\": 2147483648}",
+                             "{\"LevelId\": -2147483649}",
+                             "{\"LevelId\": 18446744073709551615}",
+                             "{\"LevelId\": 1e400}"};
     for (const char* text : corrupt) {
         std::filesystem::remove_all(TempDir());
         std::filesystem::create_directories(TempDir());
@@ -67,6 +78,53 @@ TEST_F(PrefsTest, ACorruptFileIsKeptAsideAndDefaultsAreUsed) {
         Prefs::SetInt("LevelId", 1);
         Reopen();
         EXPECT_EQ(Prefs::GetInt("LevelId"), 1) << "the store works again after the corrupt file";
+    }
+}
+
+TEST_F(PrefsTest, TheEndsOfIntAreKept) {
+    std::ofstream(TempDir() / "prefs.json") << "{\"A\": 2147483647, \"B\": -2147483648}";
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("A"), std::numeric_limits<int>::max());
+    EXPECT_EQ(Prefs::GetInt("B"), std::numeric_limits<int>::min());
+}
+
+TEST_F(PrefsTest, OnlyARegularFileOfModestSizeIsRead) {
+    // Reading these whole would never end (/dev/zero), wait for a writer forever (a FIFO) or fill
+    // the memory; each is set aside without being read.
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero",
+         [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); },
+         "expected a regular file"},
+        {"a FIFO", [](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); },
+         "expected a regular file"},
+        {"a folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); },
+         "expected a regular file"},
+        {"65 KiB of spaces around an object",
+         [](const std::filesystem::path& f) {
+             std::ofstream(f) << "{\"LevelId\": 2}" << std::string(65 * 1024, ' ');
+         },
+         "expected at most 64 KiB"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(TempDir());
+        std::filesystem::create_directories(TempDir());
+        c.make(TempDir() / "prefs.json");
+        LogCapture::Clear();
+        Reopen();
+        EXPECT_FALSE(Prefs::HasKey("LevelId")) << c.what;
+        EXPECT_EQ(LogCapture::Count(c.expected), 1) << c.what;
+        EXPECT_EQ(LogCapture::Count("started from defaults"), 1) << c.what;
+        Prefs::SetInt("LevelId", 4);
+        Reopen();
+        EXPECT_EQ(Prefs::GetInt("LevelId"), 4) << c.what << ": a regular file takes its place";
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(TempDir() / "prefs.json")))
+            << c.what;
     }
 }
 

@@ -88,6 +88,28 @@ TEST_F(RoutineTest, StopOneStopAllAndDestructionOfTheOwner) {
     EXPECT_EQ(RoutineScheduler::RunningCount(), 0u);
 }
 
+TEST_F(RoutineTest, AnEndedRoutineLeavesAStaleHandleEvenAfterItsSlotIsReused) {
+    // The dialogs and spawners keep handles to routines that may have ended long ago.
+    RoutineHandle ended = waiter->StartRoutine(waiter->WaitTwice(0, 0));
+    RoutineHandle copy = ended;
+    RunFrames(3);
+    ASSERT_EQ(waiter->steps.size(), 3u);
+    EXPECT_FALSE(ended.IsRunning());
+    EXPECT_EQ(RoutineScheduler::RunningCount(), 0u);
+
+    // The next routine takes the freed slot; the old handles must not reach it.
+    RoutineHandle fresh = waiter->StartRoutine(waiter->Forever());
+    EXPECT_FALSE(ended.IsRunning());
+    EXPECT_FALSE(copy.IsRunning());
+    waiter->StopRoutine(ended);
+    waiter->StopRoutine(copy);
+    RunFrames(3);
+    EXPECT_TRUE(fresh.IsRunning()) << "stopping a stale handle stopped the routine in its slot";
+    EXPECT_EQ(waiter->ticks, 4);
+    waiter->StopRoutine(fresh);
+    EXPECT_EQ(RoutineScheduler::RunningCount(), 0u);
+}
+
 TEST_F(RoutineTest, ARoutineOnAnInactiveObjectDoesNotStart) {
     waiter->GetGameObject().SetActive(false);
     RoutineHandle handle = waiter->StartRoutine(waiter->Forever());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "enemies/enemy_spawner.h"
@@ -121,6 +122,21 @@ TEST_F(ProgressionTest, TheDrawGivesUpAfterThreeHundredTriesWithLevelOne) {
     Prefs::SetInt(Constants::Prefs::LAST_PLAYED_LEVEL_ID, 7);
     GameManager::INSTANCE->RandomizeLevel();
     EXPECT_EQ(GameManager::INSTANCE->Level_id(), 2) << "the first draw is accepted when it differs";
+}
+
+TEST_F(ProgressionTest, StoredCountersAtTheLargestIntStayThereInsteadOfWrappingRound) {
+    const int top = std::numeric_limits<int>::max();
+    Prefs::SetInt(Constants::Prefs::LEVEL_ID, top);
+    Prefs::SetInt(Constants::Prefs::LEVEL_COUNTER, top);
+    Prefs::SetInt(Constants::Prefs::LEVEL_TRIES_COUNTER, top);
+    GameManager& game = Load();
+    game.StartGame();
+    EXPECT_EQ(game.Total_play_attempts(), top);
+    EXPECT_EQ(Stored(Constants::Prefs::LEVEL_TRIES_COUNTER), top);
+    game.IncreaseLevel();
+    EXPECT_EQ(Stored(Constants::Prefs::LEVEL_COUNTER), top);
+    int next = Stored(Constants::Prefs::LEVEL_ID);
+    EXPECT_TRUE(next >= 2 && next <= 4) << "past the highest level a level is drawn, got " << next;
 }
 
 TEST_F(ProgressionTest, TheLevelTimeCountsGameTimeFromTheStart) {

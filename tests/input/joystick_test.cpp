@@ -1,11 +1,14 @@
-// The floating joystick: drags in each direction, the dead zone, axis snapping, the keyboard and
-// scripted sticks, and hiding.
+// The floating joystick: drags in each direction, a quick flick, the dead zone, axis snapping, the
+// keyboard, a game controller's stick and scripted sticks, and hiding.
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <fstream>
 
 #include "../ui/ui_builder.h"
+#include "engine/input/input_module.h"
 #include "engine/input/input_script.h"
 #include "engine_fixture.h"
 #include "platform/joystick.h"
@@ -28,9 +31,7 @@ protected:
     }
     InputState& Input() { return Engine::Input(); }
     void Press(const Vector2& at) {
-        Input().pointerPosition = at;
-        Input().pointerDown = true;
-        Input().pointerPressed = true;
+        Input().Press(at);
         RunFrames(1);
     }
     void DragTo(const Vector2& at) {
@@ -200,6 +201,81 @@ TEST_F(JoystickTest, AnInputScriptPlaysInsideTheFrameItsEventsAreDueIn) {
     EXPECT_FALSE(stick->IsPressed());
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(script.Finished());
+}
+
+// Window events as SDL delivers them (window points, y down); the window is the screen's size here.
+SDL_Event MouseEvent(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event AxisEvent(SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = value;
+    return e;
+}
+
+TEST_F(JoystickTest, AQuickFlickMovesTheStickInItsFirstFrame) {
+    // The press and the first move arrive in one frame: the base goes where the finger went down
+    // and the stick already leans toward where it is now.
+    InputModule& input = *InputModule::Active();
+    const int x = 200, y = 960 - 200;
+    input.Handle(MouseEvent(SDL_MOUSEBUTTONDOWN, x, y), Input());
+    input.Handle(MouseEvent(SDL_MOUSEMOTION, x + static_cast<int>(RANGE), y), Input());
+    RunFrames(1);
+    EXPECT_TRUE(stick->IsPressed());
+    EXPECT_NEAR(stick->Horizontal(), 1, 1e-3f);
+    EXPECT_NEAR(stick->Vertical(), 0, 1e-3f);
+    Transform* base = stick->GetTransform().Find("Base");
+    ASSERT_NE(base, nullptr);
+    EXPECT_NEAR(base->Position().x, 200, 1e-3f) << "the base sits where the finger went down";
+
+    input.Handle(MouseEvent(SDL_MOUSEBUTTONUP, x + static_cast<int>(RANGE), y), Input());
+    RunFrames(1);
+    EXPECT_FALSE(stick->IsPressed());
+}
+
+TEST_F(JoystickTest, AGameControllersLeftStickDrivesTheSameValues) {
+    struct Case {
+        const char* name;
+        Sint16 x, y;  // SDL's raw axes: y grows downward
+        Vector2 expected;
+        bool pressed;
+    };
+    const Case cases[] = {
+        {"full right", 32767, 0, {1, 0}, true},
+        {"full up", 0, -32768, {0, 1}, true},
+        {"half down-left", -16384, 16384, {-0.5f, -0.5f}, true},
+        {"a resting stick's drift reads centred", 2000, -3000, {0, 0}, false},
+        {"centred", 0, 0, {0, 0}, false},
+    };
+    InputModule& input = *InputModule::Active();
+    for (const Case& c : cases) {
+        input.Handle(AxisEvent(SDL_CONTROLLER_AXIS_LEFTX, c.x), Input());
+        input.Handle(AxisEvent(SDL_CONTROLLER_AXIS_LEFTY, c.y), Input());
+        RunFrames(1);
+        EXPECT_EQ(stick->IsPressed(), c.pressed) << c.name;
+        EXPECT_NEAR(stick->Horizontal(), c.expected.x, 1e-3f) << c.name;
+        EXPECT_NEAR(stick->Vertical(), c.expected.y, 1e-3f) << c.name;
+    }
+    // A finger on the screen takes over from the controller while it drags.
+    input.Handle(AxisEvent(SDL_CONTROLLER_AXIS_LEFTX, 32767), Input());
+    Press({200, 200});
+    DragTo({200, 200 + RANGE});
+    EXPECT_NEAR(stick->Horizontal(), 0, 1e-3f);
+    EXPECT_NEAR(stick->Vertical(), 1, 1e-3f);
+    Release();
 }
 
 }  // namespace

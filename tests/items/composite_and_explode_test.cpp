@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../enemies/enemies_fixture.h"
 #include "items/explode_item.h"
@@ -202,6 +203,49 @@ TEST_F(CompositeAndExplodeTest, AnExplosionThatReachesNoBotOnlyPlaysItsEffectAnd
     barrel->SetActive(false);
     RunFrames(2);
     EXPECT_TRUE(effect->GetGameObject().ActiveInHierarchy()) << "outlives the barrel";
+}
+
+TEST_F(CompositeAndExplodeTest, AResetPutsTumbledPartsBackWithTheirRotations) {
+    LoadWalls();
+    GameObject* stack = Place("ItemCrateStack", {-2, 0.7f, 3});
+    ASSERT_NE(stack, nullptr);
+    auto* childs = stack->GetComponent<Items::ItemWithChilds>();
+    RunSeconds(1);
+    std::vector<Quaternion> rest;
+    for (const Ref<Rigidbody>& part : childs->ChildsRbs())
+        rest.push_back(part->GetTransform().LocalRotation());
+    childs->ActivateChilds();
+    // The parts tumble as they fall apart.
+    for (const Ref<Rigidbody>& part : childs->ChildsRbs())
+        part->GetTransform().SetLocalEulerAngles({35, 70, 20});
+    RunSeconds(0.2);
+    stack->GetComponent<Items::Item>()->ResetItem();
+    for (size_t i = 0; i < rest.size(); ++i) {
+        float angle = Math::Angle(childs->ChildsRbs()[i]->GetTransform().LocalRotation(), rest[i]);
+        EXPECT_LT(angle, 0.01f) << "part " << i;
+    }
+}
+
+TEST_F(CompositeAndExplodeTest, AReusedBarrelExplodesWhereItIsNow) {
+    LoadWalls();
+    GameObject* barrel = Place("ItemBarrelExplosive", {1, 0.6f, -1});
+    ASSERT_NE(barrel, nullptr);
+    RunSeconds(0.5);
+    Transform* effect = barrel->GetTransform().Find("Explosion");
+    ASSERT_NE(effect, nullptr);
+    auto* explode = barrel->GetComponent<Items::ExplodeItem>();
+    explode->MakeExplode();
+    barrel->SetActive(false);
+    RunFrames(2);
+    // Back in play somewhere else, it explodes again: the effect goes where the barrel is now.
+    barrel->SetActive(true);
+    barrel->GetTransform().SetPosition({-3, 0.6f, 2});
+    barrel->GetComponent<Items::Item>()->ResetItem();
+    RunSeconds(0.5);
+    Vector3 where = barrel->GetTransform().Position();
+    explode->MakeExplode();
+    EXPECT_NEAR(Math::Distance(effect->Position(), where), 0, 1e-4f);
+    EXPECT_TRUE(effect->GetComponent<ParticleEffect>()->IsPlaying());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "flow/constants.h"
 #include "items_fixture.h"
 
@@ -33,6 +35,30 @@ TEST_F(ItemsFixture, SpawnedItemStopsDeadOnItsFirstFloorContactAndBecomesHeavy) 
     EXPECT_LT(Math::Length(physics.Rb()->Velocity()), 0.3f) << "the landing step cancels the fall";
     RunSeconds(0.5);
     EXPECT_NEAR(item->GetTransform().Position().y, 0.5f, 0.05f);
+}
+
+TEST_F(ItemsFixture, TheFirstFloorContactStopsEvenASidewaysDrift) {
+    // After a real drop the solver alone takes almost all the speed (friction under a hard landing
+    // stops a drift too). A soft touch-down while drifting shows the stop itself: the item is held
+    // up until it has grown in, then set down drifting just above the floor.
+    LoadLevelScene("ItemsPlatform", 1);
+    Item* item = SpawnItem("ItemsBox", {-2, 2, 0});
+    ItemPhysics& physics = PhysicsOf(item);
+    physics.Rb()->SetUseGravity(false);
+    physics.Rb()->SetVelocity(Math::ZERO);
+    RunSeconds(1);
+    ASSERT_FALSE(physics.IsFirstFloorColided());
+    item->GetTransform().SetPosition({-2, 0.53f, 0});
+    physics.Rb()->SetUseGravity(true);
+    physics.Rb()->SetVelocity({4, -0.3f, 0});
+    for (int i = 0; i < 60 && !physics.IsFirstFloorColided(); ++i)
+        RunFrames(1);
+    ASSERT_TRUE(physics.IsFirstFloorColided());
+    Vector3 v = physics.Rb()->Velocity();
+    EXPECT_LT(std::hypot(v.x, v.z), 0.05f) << "still drifting at " << v.x;
+    float landedAt = item->GetTransform().Position().x;
+    RunSeconds(0.5);
+    EXPECT_NEAR(item->GetTransform().Position().x, landedAt, 0.02f) << "it slid on after landing";
 }
 
 TEST_F(ItemsFixture, ItemLandingOnAnotherItemStopsButStaysLight) {
@@ -207,6 +233,46 @@ TEST_F(ItemsFixture, AimLineRunsAlongTheGroundToTheEdgeThenDownTheWall) {
     item->ResetItem();
     RunFrames(1);
     EXPECT_TRUE(caster.IsNeedReset);
+}
+
+TEST_F(ItemsFixture, OnlyTheHeldItemShowsItsAimLine) {
+    LoadLevelScene("ItemsPlatform", 1);
+    Item* item = SpawnItem("ItemsBox", {6, 0.5f, 3});
+    Item* other = SpawnItem("ItemsBox", {-4, 0.5f, 3});
+    RunSeconds(0.5);
+    ItemPhysics& physics = PhysicsOf(item);
+    LineRenderer& line = *item->GetGameObject().GetComponentInChildren<LineRenderer>();
+    LineRenderer& otherLine = *other->GetGameObject().GetComponentInChildren<LineRenderer>();
+    GameObject* holder = NewObject("Holder");
+    holder->GetTransform().SetPosition({5, 0, 3});
+
+    // An item that is not held draws nothing even when asked to.
+    PhysicsOf(other).DrawLine({1, 0, 0});
+    RunFrames(1);
+    EXPECT_EQ(otherLine.PositionCount(), 0);
+
+    physics.Grab(holder->GetTransform());
+    physics.DrawLine({1, 0, 0});
+    RunFrames(1);
+    ASSERT_EQ(line.PositionCount(), 3);
+
+    // The kick: the item slides east, four units to the edge, and over it.
+    physics.SetHit({5, 0.5f, 3}, {1, 0, 0});
+    physics.StartHit();
+    RunFrames(1);
+    EXPECT_EQ(line.PositionCount(), 0) << "the line goes with the kick";
+    for (int second = 0; second < 16; ++second) {
+        RunSeconds(1);
+        ASSERT_EQ(line.PositionCount(), 0) << "after " << second + 1 << " s";
+    }
+
+    // Held and aimed again, it shows again.
+    Item* again = SpawnItem("ItemsBox", {2, 0.5f, 3});
+    RunSeconds(0.5);
+    PhysicsOf(again).Grab(holder->GetTransform());
+    PhysicsOf(again).DrawLine({1, 0, 0});
+    RunFrames(1);
+    EXPECT_EQ(again->GetGameObject().GetComponentInChildren<LineRenderer>()->PositionCount(), 3);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "case_name.h"
 #include "engine/core/log_capture.h"
 #include "engine/core/world.h"
@@ -77,6 +79,49 @@ TEST_F(ProjectFileTest, TheProjectFileNamesLayersSetsGravityAndTheMatrix) {
     ghost->SetLayer(8);
     Steps(30);
     EXPECT_LT(ghost->GetTransform().Position().y, -1.0f);
+}
+
+// Row 3 forbids layer 5 while row 5 allows 3; row 7 allows 6 while row 6 forbids 7: whichever row
+// says no, the pair never meets, in either order of asking and for either body.
+class OneSidedMatrixTest : public PhysicsTest {
+protected:
+    OneSidedMatrixTest() {
+        std::string rows;
+        for (int row = 0; row < 32; ++row) {
+            std::string bits(32, '1');
+            if (row == 3)
+                bits[5] = '0';
+            if (row == 6)
+                bits[7] = '0';
+            rows += std::string(row ? ", " : "") + "\"" + bits + "\"";
+        }
+        std::ofstream(TempDir() / "project.json") << "{\"physics\": {\"collisionMatrix\": [" << rows << "]}}";
+        config.assetsDir = TempDir();
+    }
+};
+
+TEST_F(OneSidedMatrixTest, APairForbiddenByOneRowNeverMeets) {
+    const int pairs[][2] = {{3, 5}, {5, 3}, {6, 7}, {7, 6}};
+    for (const auto& pair : pairs) {
+        EXPECT_TRUE(Physics::GetIgnoreLayerCollision(pair[0], pair[1])) << pair[0] << " with " << pair[1];
+    }
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 6));
+    float x = 0;
+    for (const auto& pair : pairs) {
+        StaticBox("Floor", {x, -0.5f, 0}, {2, 1, 2})->SetLayer(pair[1]);
+        BodyBox("Box", {x, 1, 0})->SetLayer(pair[0]);
+        x += 5;
+    }
+    GameObject* kept = BodyBox("Kept", {x, 1, 0});
+    kept->SetLayer(3);
+    StaticBox("Floor", {x, -0.5f, 0}, {2, 1, 2})->SetLayer(6);
+    Steps(60);
+    for (GameObject* object : World::Objects()) {
+        if (object && object->Name() == "Box") {
+            EXPECT_LT(object->GetTransform().Position().y, -1.0f) << "layer " << object->Layer();
+        }
+    }
+    EXPECT_NEAR(kept->GetTransform().Position().y, 0.5f, 0.05f);
 }
 
 class BrokenProjectFileTest : public PhysicsTest {

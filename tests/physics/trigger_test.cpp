@@ -232,4 +232,78 @@ TEST_F(PhysicsTest, AChildTriggerOfABodyReportsToBothObjects) {
     EXPECT_EQ(zoneProbe->WithoutStays(), (Log{"TriggerEnter:Sensor", "TriggerExit:Sensor"}));
 }
 
+// A 2 × 2 × 2 trigger at the origin and a resting kinematic body beside it: whether they touch.
+// Boxes are sharp against boxes; against spheres and capsules a box's edges are rounded by its
+// 0.04 collision margin, so a sphere 0.348 out along both axes from an edge clears it.
+struct TouchCase {
+    const char* name;
+    ColliderShape shape;
+    Vector3 position;
+    bool touches;
+};
+
+class TriggerTouchTest : public PhysicsTest, public ::testing::WithParamInterface<TouchCase> {};
+
+TEST_P(TriggerTouchTest, ATriggerMeetsWhatReachesItsSurface) {
+    const TouchCase& c = GetParam();
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
+    GameObject* visitor = NewObject("Visitor");
+    visitor->GetTransform().SetPosition(c.position);
+    switch (c.shape) {
+        case ColliderShape::Sphere:
+            visitor->AddComponent<SphereCollider>()->SetRadius(0.5f);
+            break;
+        case ColliderShape::Capsule: {
+            auto* capsule = visitor->AddComponent<CapsuleCollider>();
+            capsule->SetRadius(0.3f);
+            capsule->SetDirection(2);
+            break;
+        }
+        default:
+            visitor->GetTransform().SetEulerAngles({0, 0, 45});  // a corner edge points at the zone
+            visitor->AddComponent<BoxCollider>();
+            break;
+    }
+    visitor->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    ContactProbe* probe = Probe(zone);
+    Steps(2);
+    EXPECT_EQ(probe->Count("TriggerEnter:Visitor"), c.touches ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TriggerTouchTest,
+    ::testing::Values(TouchCase{"SphereIntoTheFace", ColliderShape::Sphere, {1.49f, 0, 0}, true},
+                      TouchCase{"SphereShortOfTheFace", ColliderShape::Sphere, {1.51f, 0, 0}, false},
+                      TouchCase{"SphereOnTheRoundedEdge", ColliderShape::Sphere, {1.33f, 1.33f, 0}, true},
+                      TouchCase{
+                          "SphereBesideTheRoundedEdge", ColliderShape::Sphere, {1.348f, 1.348f, 0}, false},
+                      TouchCase{"CapsuleAlongTheFace", ColliderShape::Capsule, {1.29f, 0, 0}, true},
+                      TouchCase{"CapsuleShortOfTheFace", ColliderShape::Capsule, {1.31f, 0, 0}, false},
+                      TouchCase{"BoxCornerIntoTheFace", ColliderShape::Box, {1.69f, 0, 0}, true},
+                      TouchCase{"BoxCornerShortOfTheFace", ColliderShape::Box, {1.73f, 0, 0}, false}),
+    CaseName());
+
+TEST_F(PhysicsTest, ATouchNobodyHearsEntersOnceAHookArrives) {
+    TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
+    GameObject* ball = NewObject("Ball");
+    ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    ball->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Steps(3);  // touching all along, with no trigger hook on either object
+    ContactProbe* probe = Probe(ball);
+    Steps(2);
+    EXPECT_EQ(probe->log, (Log{"TriggerEnter:Zone", "TriggerStay:Zone"}));
+}
+
+TEST_F(PhysicsTest, ABodyThatGetsItsFirstColliderInsideATriggerEnters) {
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {4, 4, 4});
+    GameObject* cart = NewObject("Cart");
+    cart->AddComponent<Rigidbody>()->SetUseGravity(false);
+    ContactProbe* probe = Probe(zone);
+    Steps(3);
+    GameObject* wheel = NewObject("Wheel", &cart->GetTransform());
+    wheel->AddComponent<SphereCollider>()->SetRadius(0.2f);
+    Steps(2);
+    EXPECT_EQ(probe->log, (Log{"TriggerEnter:Wheel", "TriggerStay:Wheel"}));
+}
+
 }  // namespace

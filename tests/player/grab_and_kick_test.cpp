@@ -181,4 +181,65 @@ TEST_F(PlayerFixture, AfterATurnWithTheItemEitherReleaseLeavesTheCharacterFreeTo
     }
 }
 
+TEST_F(PlayerFixture, ALandedItemThatIsNotMovableIsNeverTaken) {
+    StartRun();
+    Item* crate = PlaceItem("ItemCrate", {0, 0.5f, 1.5f});
+    ItemPhysics& physics = PhysicsOf(crate);
+    physics.SetMovable(false);
+    RunSeconds(0.5);
+    ASSERT_TRUE(physics.IsFirstFloorColided());
+    Movement().OnCollisionEnter(ContactWith(crate, {0, 0, 0.9f}));
+    EXPECT_FALSE(Movement().IsGrabbing());
+    Stick(0, 1);  // and running into it for a while
+    RunSeconds(1.5);
+    EXPECT_FALSE(Movement().IsGrabbing());
+    EXPECT_EQ(Movement().HeldItem(), nullptr);
+    EXPECT_NE(crate->GetTransform().Parent(), &PlayerTransform());
+}
+
+TEST_F(PlayerFixture, AKickBeforeAnyAimGoesFromTheCharacterThroughTheItemNotAlongTheFacing) {
+    StartRun();
+    // North-east of the character: the grab squares the character up to face north.
+    Item* crate = PlaceItem("ItemCrate", {0.7f, 0.5f, 1.4f});
+    ItemPhysics& physics = PhysicsOf(crate);
+    RunSeconds(0.5);
+    Movement().OnCollisionEnter(ContactWith(crate, {0.45f, 0, 0.9f}));
+    ASSERT_TRUE(Movement().IsGrabbing());
+    Vector3 through = crate->GetTransform().Position() - PlayerTransform().Position();
+    through.y = 0;
+    // The stick was never pushed: no aim line, and the release kicks in the next step.
+    for (int i = 0; i < 10 && !Movement().IsPushBoxAnim(); ++i)
+        RunFrames(1);
+    ASSERT_TRUE(Movement().IsPushBoxAnim());
+    Vector3 slide = physics.SlideDirection();
+    slide.y = 0;
+    EXPECT_GT(Math::Dot(Math::Normalized(slide), Math::Normalized(through)), 0.999f);
+    EXPECT_GT(Math::Angle(slide, PlayerTransform().Forward()), 10.0f) << "not simply the facing";
+}
+
+TEST_F(PlayerFixture, ALetGoDuringTheTurnWithTheItemKicksOnlyOnceTheTurnIsOver) {
+    StartRun();
+    Item* crate = PlaceItem("ItemCrate", {0, 0.5f, 1.5f});
+    RunSeconds(0.5);
+    Movement().OnCollisionEnter(ContactWith(crate, {0, 0, 0.9f}));
+    ASSERT_TRUE(Movement().IsGrabbing());
+    Stick(1, 0);  // sideways: the character turns with the item
+    for (int i = 0; i < 10 && !Movement().IsRotateAnim(); ++i)
+        RunFrames(1);
+    ASSERT_TRUE(Movement().IsRotateAnim());
+    ReleaseStick();
+    int turning = 0;
+    while (Movement().IsRotateAnim() && turning < 600) {
+        EXPECT_FALSE(Movement().IsPushBoxAnim()) << "kicked in the middle of the turn";
+        EXPECT_TRUE(Movement().IsGrabbing());
+        RunFrames(1);
+        ++turning;
+    }
+    ASSERT_FALSE(Movement().IsRotateAnim());
+    EXPECT_GT(turning, 3) << "the let-go came early in the turn";
+    for (int i = 0; i < 3 && !Movement().IsPushBoxAnim(); ++i)
+        RunFrames(1);
+    EXPECT_TRUE(Movement().IsPushBoxAnim()) << "the kick follows as soon as the turn ends";
+}
+
 }  // namespace

@@ -13,6 +13,8 @@
 #include "flow/game_manager.h"
 #include "platform/animation.h"
 #include "platform/joystick.h"
+#include "platform/prefs.h"
+#include "platform/rendering.h"
 #include "platform/ui.h"
 #include "player/player_interaction_controller.h"
 #include "ui/lose_dialog.h"
@@ -218,6 +220,42 @@ TEST_F(PlayerInteractionTest, ACharacterOutsideTheFencesLosesTheRunOnce) {
     EXPECT_FALSE(GameManager::INSTANCE->IsGameRunning());
     RunSeconds(1);
     EXPECT_EQ(losses, 1) << "lost once";
+}
+
+TEST_F(PlayerInteractionTest, ACharacterSunkBelowTheFloorLosesTheRun) {
+    GameManager::INSTANCE->StartGame();
+    // Within the fences' outline, but fallen through an opening: a metre and more under the floor.
+    MovePlayer(OnPlatform(1, 1) + Vector3{0, -3, 0});
+    RunFrames(2);
+    EXPECT_TRUE(Interaction().IsDead());
+    EXPECT_EQ(losses, 1);
+}
+
+TEST_F(PlayerInteractionTest, WalkingOffThroughAnOpeningInTheFencesFallsAndLosesTheRun) {
+    // The fifth level's west fence is open from z 2.5 to 4; the character walks out through it.
+    Prefs::SetInt(Constants::Prefs::LEVEL_ID, 5);
+    LoadScene("Game");
+    RunFrames(2);
+    GameObject* hero = GameObject::FindWithTag(Constants::Tags::PLAYER);
+    ASSERT_NE(hero, nullptr);
+    LoseDialog::INSTANCE->DisableTutorial = [this] { ++losses; };
+    GameManager::INSTANCE->StartGame();
+    Transform& fifth = GameManager::INSTANCE->SpawnedLevel()->GetTransform();
+    Vector3 nearTheGap = fifth.TransformPoint({-10, 0, 3.25f});
+    hero->GetTransform().SetPosition({nearTheGap.x, hero->GetTransform().Position().y, nearTheGap.z});
+    Camera::Main()->GetTransform().SetEulerAngles({50, 0, 0});
+    Engine::Input().stickOverride = true;
+    Engine::Input().stickValue = {-1, 0};
+    auto* interaction = hero->GetComponent<PlayerInteractionController>();
+    for (int i = 0; i < 240 && !interaction->IsDead(); ++i)
+        RunFrames(1);
+    Engine::Input().stickOverride = false;
+    ASSERT_TRUE(interaction->IsDead());
+    EXPECT_EQ(losses, 1);
+    Vector3 at = fifth.InverseTransformPoint(hero->GetTransform().Position());
+    EXPECT_LT(at.x, -11) << "out through the gap, past the west edge";
+    EXPECT_GT(at.z, 2.3f);
+    EXPECT_LT(at.z, 4.2f);
 }
 
 TEST_F(PlayerInteractionTest, ComingBackAfterThePauseHandsTheNextBatteryAtOnce) {

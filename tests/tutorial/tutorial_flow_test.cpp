@@ -2,6 +2,7 @@
 // steps as the character, the crate, the tutorial bot, the batteries and the bear cause it, and the
 // level's normal play once the first battery has reached the bear.
 
+#include "platform/effects.h"
 #include "tutorial_fixture.h"
 
 namespace {
@@ -16,6 +17,12 @@ TEST_F(TutorialTest, TheStartPlacesOnlyTheTutorialCrateAndHoldsTheLevelsSpawners
     EXPECT_NEAR(crate.z, spawn.z, 0.05f);
     EXPECT_EQ(Manager().GetStep(), 1);
     EXPECT_TRUE(Marker().IsGrabCanvasShown()) << "the grab hint shows from the start";
+    EXPECT_TRUE(Math::IsZero(Part("Hints").GetTransform().Position()))
+        << "the hint canvas covers the screen although the level was moved into place";
+    RunFrames(2);
+    Transform& hint = *Crate().GetTransform().Find("GrabHint");
+    Vector3 toCamera = Math::Normalized(Camera::Main()->GetTransform().Position() - hint.Position());
+    EXPECT_GT(Math::Dot(hint.Forward(), toCamera), 0.999f) << "the hint faces the camera";
     for (const char* hidden :
          {"Hints/AimPanel", "Hints/ReleasePanel", "Hints/ChargePanel", "Hints/Hand", "Line", "BearPointer"})
         EXPECT_FALSE(Shown(hidden)) << hidden;
@@ -121,6 +128,8 @@ TEST_F(TutorialTest, AMissedKickBringsTheCrateBackToItsSpawnAndANewGrabReturnsTo
     EXPECT_TRUE(Crate().GetGameObject().ActiveSelf());
     EXPECT_FALSE(Marker().IsHittedBot);
     EXPECT_TRUE(Math::IsZero(Crate().GetComponent<Rigidbody>()->Velocity()));
+    RunFrames(2);
+    EXPECT_EQ(Crate().GetComponentInChildren<LineRenderer>()->PositionCount(), 0) << "no aim line left drawn";
     ASSERT_TRUE(
         RunUntil([&] { return Crate().GetComponent<Items::ItemPhysics>()->IsFirstFloorColided(); }, 3));
     RunSeconds(1.5);  // the kick's own pause
@@ -174,6 +183,79 @@ TEST_F(TutorialTest, WithoutItsTutorialRoadTheBotStaysAwayAndTheKickNeverStarts)
     RunSeconds(0.5);
     EXPECT_TRUE(Movement().IsGrabbing()) << "no push permission, no kick";
     EXPECT_EQ(Manager().GetStep(), 3);
+}
+
+TEST_F(TutorialTest, AWaveBotAtFullSpeedLetsTheKickThroughOnlyPastTheGrabStep) {
+    for (int step : {1, 2}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        if (step == 2) {
+            TearDown();
+            SetUp();
+        }
+        StartRun();
+        Manager().SetTutorialStep(step);
+        ASSERT_FALSE(Manager().IsPushAllowed);
+        Managers::EnemySpawner& spawner = *Managers::EnemySpawner::INSTANCE;
+        spawner.StartRoutine(spawner.SpawnEnemy(2, 1, 0));
+        RunSeconds(0.5);
+        EXPECT_FALSE(Manager().IsPushAllowed) << "not while the bot starts slowly";
+        RunSeconds(1.5);
+        EXPECT_EQ(Manager().IsPushAllowed, step > 1);
+    }
+}
+
+TEST_F(TutorialTest, OnlyTheFirstLevelCarriesTheTutorial) {
+    const auto& levels = FieldOf<std::vector<Ref<GameObject>>>(*GameManager::INSTANCE, "_levels");
+    ASSERT_GE(levels.size(), 1u);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        ASSERT_TRUE(levels[i]);
+        std::vector<Tutorial*> tutorials;
+        levels[i]->GetComponentsInChildren(tutorials, true);
+        EXPECT_EQ(tutorials.size(), i == 0 ? 1u : 0u);
+    }
+}
+
+struct EndCase {
+    const char* name;
+    bool wakeBear;
+    bool loseRun;
+};
+
+TEST_F(TutorialTest, ATutorialEndedAsTheBearWakesOrAfterTheRunIsOverStartsNoWave) {
+    const EndCase cases[] = {
+        {"the developer's button wakes the bear", true, false},
+        {"the run is lost during the wait", false, true},
+    };
+    bool first = true;
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        StartRun();
+        GrabAndWaitForTheBot();
+        Bot().Death(false);
+        ASSERT_EQ(Manager().GetStep(), 4);
+        BotSystem::BearHealthController& bear = *BotSystem::BearHealthController::INSTANCE;
+        if (c.wakeBear) {
+            bear.ActivateBear(true);
+            EXPECT_TRUE(Manager().IsTutorialFinished()) << "the bear's activation ends the tutorial too";
+        } else {
+            bear.FillPercent(100 / std::max(1, bear.NeededBatteries()));
+            ASSERT_TRUE(Manager().IsTutorialFinished());
+            LoseDialog::INSTANCE->ShowLose();
+        }
+        int dropped = Managers::BatterySpawner::INSTANCE->CurrentSpawnedBatteries();
+        RunSeconds(4);
+        EXPECT_EQ(Managers::EnemySpawner::INSTANCE->CountOfSpawnedWaves(), 0);
+        EXPECT_EQ(Managers::EnemySpawner::INSTANCE->CurrentWaveEnemiesCount(), 0);
+        EXPECT_EQ(ActiveTableItems(), 0);
+        EXPECT_EQ(Managers::BatterySpawner::INSTANCE->CurrentSpawnedBatteries(), dropped)
+            << "no regular battery drop";
+    }
 }
 
 class LevelWithoutTutorialTest : public TutorialTest {

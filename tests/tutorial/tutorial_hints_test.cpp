@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "heap_counter.h"
 #include "tutorial_fixture.h"
 
 namespace {
@@ -77,6 +78,28 @@ TEST_F(TutorialHandTest, TheHandShowsOnlyInTheCarryStepOutsideTheZone) {
     Stick(0, 1);  // out of the zone again, but past the carry step
     RunSeconds(0.5);
     EXPECT_FALSE(Shown("Hints/Hand"));
+}
+
+TEST_F(TutorialHandTest, CarryingInAndOutOfTheZoneWithTheHandSweepingAllocatesNothing) {
+    if (!HeapCounter::Enabled())
+        GTEST_SKIP() << "allocations are not counted under the sanitizers";
+    StartRun();
+    GrabAndWaitForTheBot();
+    // One round in and out of the zone first: every hint has been shown and hidden once.
+    Carry(true);
+    Carry(false);
+    Stick(0, 0);
+    RunSeconds(1);
+    HeapCounter::Reset();
+    RunSeconds(2);  // the hand sweeps
+    Carry(true);
+    Carry(false);
+    Stick(0, 0);
+    RunSeconds(1);
+    size_t allocations = HeapCounter::Count();
+    EXPECT_EQ(Manager().GetStep(), 2);
+    EXPECT_TRUE(Shown("Hints/Hand"));
+    EXPECT_EQ(allocations, 0u);
 }
 
 struct LossCase {

@@ -38,9 +38,7 @@ protected:
     /// A press in one frame and a release in the next, as a finger or an input script does.
     void Tap(const Vector2& at, const Vector2& releaseAt) {
         InputState& input = Engine::Input();
-        input.pointerPosition = at;
-        input.pointerDown = true;
-        input.pointerPressed = true;
+        input.Press(at);
         RunFrames(1);
         input.pointerPosition = releaseAt;
         input.pointerDown = false;
@@ -86,9 +84,7 @@ TEST_F(ButtonTest, ReleasingOutsideThePressedButtonDoesNotClick) {
 
 TEST_F(ButtonTest, ButtonLooksPressedWhileHeld) {
     InputState& input = Engine::Input();
-    input.pointerPosition = {420, 480};
-    input.pointerDown = true;
-    input.pointerPressed = true;
+    input.Press({420, 480});
     RunFrames(1);
     EXPECT_TRUE(front->IsPressed());
     EXPECT_FALSE(back->IsPressed());
@@ -141,6 +137,31 @@ TEST_F(ButtonTest, ButtonsMovedByPositionAnimationsAreHitWhereTheyAre) {
     RunSeconds(0.3);
     EXPECT_EQ(Ui::ButtonAt({400, 150}), front);
     EXPECT_EQ(Ui::ButtonAt({420, 480}), nullptr);
+}
+
+TEST_F(ButtonTest, SpaceEnterOrAControllerButtonPressTheTopMostMainButtonThatATapCouldReach) {
+    auto confirm = [this] {
+        Engine::Input().confirmPressed = true;
+        RunFrames(1);
+    };
+    confirm();
+    EXPECT_EQ(backClicks + frontClicks, 0) << "no main button: nothing is pressed";
+
+    back->SetMain(true);
+    front->SetMain(true);
+    confirm();
+    EXPECT_EQ(frontClicks, 1) << "the one drawn on top";
+    EXPECT_EQ(backClicks, 0);
+
+    front->GetGameObject().SetActive(false);
+    confirm();
+    EXPECT_EQ(backClicks, 1) << "a hidden main button is passed over";
+
+    back->SetInteractable(false);
+    confirm();
+    EXPECT_EQ(backClicks, 1) << "one that a tap could not press is not pressed either";
+    RunFrames(1);
+    EXPECT_EQ(backClicks, 1) << "one press per key press";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/animation/animation_module.h"
+#include "engine/audio/audio_module.h"
 #include "engine/core/analytics_service.h"
 #include "engine/core/asset_registry.h"
 #include "engine/core/clock.h"
@@ -17,6 +18,7 @@
 #include "engine/navigation/navigation_module.h"
 #include "engine/physics/physics_module.h"
 #include "engine/render/render_module.h"
+#include "engine/ui/developer_overlay.h"
 #include "engine/ui/ui_module.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -25,7 +27,7 @@
 namespace {
 
 // The engine's facilities. Init sets them up in this order (each may use those above it: the UI
-// and the input overlay draw through rendering) and Shutdown releases them in reverse.
+// and the developer overlay draw through rendering) and Shutdown releases them in reverse.
 struct Modules {
     RenderModule render;
     UiModule ui;
@@ -34,8 +36,11 @@ struct Modules {
     AnimationModule animation;
     NavigationModule navigation;
     EffectsModule effects;
+    AudioModule audio;
+    DeveloperOverlay overlay;
 
-    EngineModule* const inOrder[7] = {&render, &ui, &input, &physics, &animation, &navigation, &effects};
+    EngineModule* const inOrder[9] = {&render,     &ui,      &input, &physics, &animation,
+                                      &navigation, &effects, &audio, &overlay};
 };
 
 Modules g_modules;
@@ -140,6 +145,7 @@ void RunFrame() {
         g_engine.script->Apply(frameStart, g_engine.input);
     g_modules.input.Poll(g_engine.input);
     g_modules.ui.DispatchInput(g_engine.input);
+    g_modules.overlay.ReadInput(g_engine.input);
 
     // 2. First-frame hooks of everything created since the last frame.
     World::RunPendingStarts();
@@ -175,6 +181,8 @@ void RunFrame() {
 
     g_engine.input.pointerPressed = false;
     g_engine.input.pointerReleased = false;
+    g_engine.input.confirmPressed = false;
+    g_engine.input.overlayToggled = false;
 }
 
 bool LoadSceneNow(const std::string& name, std::string& error) {

@@ -19,9 +19,20 @@ struct InputState {
     bool pointerPressed = false;   // went down this frame
     bool pointerReleased = false;  // went up this frame
     Vector2 pointerPosition{0, 0};
-    Vector2 keyboardAxes{0, 0};  // WASD and arrows, each -1..1
-    bool stickOverride = false;  // a script or the autoplayer holds the joystick
+    Vector2 pressPosition{0, 0};  // where it went down: a quick flick has moved on in the same frame
+    Vector2 keyboardAxes{0, 0};   // WASD and arrows, each -1..1
+    Vector2 gamepadAxes{0, 0};    // a game controller's left stick, each -1..1, up positive
+    bool confirmPressed = false;  // Space, Enter or a controller's main button went down this frame
+    bool overlayToggled = false;  // F3 went down this frame
+    bool stickOverride = false;   // a script or the autoplayer holds the joystick
     Vector2 stickValue{0, 0};
+
+    /// The pointer goes down at `at`.
+    void Press(const Vector2& at) {
+        pointerPosition = pressPosition = at;
+        pointerDown = true;
+        pointerPressed = true;
+    }
 };
 
 /// How frames are shown: not at all (plain headless), into an offscreen GL context (headless with
@@ -34,6 +45,7 @@ struct EngineConfig {
     std::filesystem::path scenesDir;
     Display display = Display::None;
     bool fullscreen = false;
+    bool soundCard = true;          // a window run plays its sound through the sound card
     std::filesystem::path dataDir;  // empty: no settings file, no analytics file (tests)
     bool realClock = false;         // real time (window or --realtime) or the virtual clock
     float virtualFrameTime = 0;     // 0: one frame per target frame rate

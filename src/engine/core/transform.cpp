@@ -9,6 +9,10 @@ uint64_t g_transformVersion = 0;
 LK_REGISTER_COMPONENT(Transform, "Transform")
 void Transform::Reflect(Reflector<Transform>&) {}
 
+uint64_t Transform::LatestWorldVersion() {
+    return g_transformVersion;
+}
+
 void Transform::Invalidate() {
     _worldDirty = true;
     _worldVersion = ++g_transformVersion;

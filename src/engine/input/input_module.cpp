@@ -3,102 +3,78 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 
-#include "engine/core/clock.h"
 #include "engine/render/render_module.h"
-#include "engine/ui/ui_module.h"
+#include "platform/vibration.h"
 
 namespace {
-// The overlay refreshes its figures a few times a second so they can be read.
-constexpr double REFRESH_SECONDS = 0.25;
+InputModule* g_active = nullptr;
+// Below this share of the full throw a resting stick still reads something; it counts as centred.
+constexpr float STICK_DEAD_ZONE = 0.2f;
+
+float AxisValue(Sint16 raw) {
+    return std::max(-1.0f, static_cast<float>(raw) / 32767.0f);
+}
 }  // namespace
 
+InputModule* InputModule::Active() {
+    return g_active;
+}
+
 void InputModule::Init(const EngineConfig& config) {
-    _overlay = false;
+    g_active = this;
     _mouseDown = false;
-    _frames = 0;
-    _accumulated = 0;
-    _worstMs = 0;
-    _line[0] = '\0';
+    _rumble = true;
+    _stickRaw = {0, 0};
+    _controllers = {};
+    _openedSubsystem = false;
+    _windowW = std::max(1, config.screenWidth);
+    _windowH = std::max(1, config.screenHeight);
     RenderModule* render = RenderModule::Active();
     // Only a real window has events; scripts and the autoplayer write the input otherwise.
     _active = config.display == Display::Window && render && render->HasDevice();
     if (!_active)
         return;
-    render->AddPass(this);
-    _lastFrame = _lastRefresh = Clock::MonotonicSeconds();
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        _openedSubsystem = true;
+    // Controllers already plugged in arrive as "added" events on the first poll.
 }
 
 void InputModule::Shutdown() {
-    if (!_active)
-        return;
-    if (RenderModule* render = RenderModule::Active())
-        render->RemovePass(this);
+    for (_SDL_GameController*& controller : _controllers) {
+        if (controller)
+            SDL_GameControllerClose(controller);
+        controller = nullptr;
+    }
+    if (_openedSubsystem)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    _openedSubsystem = false;
     _active = false;
+    if (g_active == this)
+        g_active = nullptr;
+}
+
+Vector2 InputModule::ToScreen(int x, int y) const {
+    // Window points to drawable pixels, origin bottom-left.
+    RenderModule* render = RenderModule::Active();
+    float sx = static_cast<float>(render ? render->ScreenWidth() : _windowW) / static_cast<float>(_windowW);
+    float sy = static_cast<float>(render ? render->ScreenHeight() : _windowH) / static_cast<float>(_windowH);
+    return Vector2{static_cast<float>(x) * sx, static_cast<float>(_windowH - y) * sy};
 }
 
 void InputModule::Poll(InputState& input) {
     if (!_active)
         return;
     RenderModule* render = RenderModule::Active();
-    SDL_Window* window = render ? render->Device().Window() : nullptr;
-    int windowW = 1, windowH = 1;
-    if (window)
-        SDL_GetWindowSize(window, &windowW, &windowH);
-    auto toScreen = [&](int x, int y) {
-        // Window points to drawable pixels, origin bottom-left.
-        float sx = static_cast<float>(render->ScreenWidth()) / static_cast<float>(std::max(1, windowW));
-        float sy = static_cast<float>(render->ScreenHeight()) / static_cast<float>(std::max(1, windowH));
-        return Vector2{static_cast<float>(x) * sx, static_cast<float>(windowH - y) * sy};
-    };
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-            case SDL_QUIT:
-                Engine::RequestQuit();
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window) {
-                    int w = 0, h = 0;
-                    SDL_GL_GetDrawableSize(window, &w, &h);
-                    render->Resize(w, h);
-                    SDL_GetWindowSize(window, &windowW, &windowH);
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT) {
-                    input.pointerPosition = toScreen(event.button.x, event.button.y);
-                    input.pointerDown = true;
-                    input.pointerPressed = true;
-                    _mouseDown = true;
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT && _mouseDown) {
-                    input.pointerPosition = toScreen(event.button.x, event.button.y);
-                    input.pointerDown = false;
-                    input.pointerReleased = true;
-                    _mouseDown = false;
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                // Touches arrive as mouse events too (SDL's default), so one path serves both.
-                if (_mouseDown)
-                    input.pointerPosition = toScreen(event.motion.x, event.motion.y);
-                break;
-            case SDL_KEYDOWN:
-                if (event.key.repeat)
-                    break;
-                if (event.key.keysym.sym == SDLK_F3)
-                    _overlay = !_overlay;
-                if (event.key.keysym.sym == SDLK_ESCAPE)
-                    Engine::RequestQuit();
-                break;
-            default:
-                break;
-        }
+    if (SDL_Window* window = render ? render->Device().Window() : nullptr) {
+        SDL_GetWindowSize(window, &_windowW, &_windowH);
+        _windowW = std::max(1, _windowW);
+        _windowH = std::max(1, _windowH);
     }
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        Handle(event, input);
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     float x = static_cast<float>((keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) -
                                  (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]));
@@ -109,33 +85,118 @@ void InputModule::Poll(InputState& input) {
         y *= 0.70710678f;
     }
     input.keyboardAxes = {x, y};
+}
 
-    double now = Clock::MonotonicSeconds();
-    float ms = static_cast<float>((now - _lastFrame) * 1000.0);
-    _lastFrame = now;
-    _accumulated += ms;
-    _worstMs = std::max(_worstMs, ms);
-    ++_frames;
-    if (now - _lastRefresh >= REFRESH_SECONDS && _frames > 0) {
-        double mean = _accumulated / _frames;
-        int drawCalls = render ? render->LastDrawCalls() : 0;
-        std::snprintf(_line, sizeof(_line), "%5.2f ms  %4.0f fps  worst %5.2f ms  %d draws", mean,
-                      mean > 0 ? 1000.0 / mean : 0.0, _worstMs, drawCalls);
-        _accumulated = 0;
-        _frames = 0;
-        _worstMs = 0;
-        _lastRefresh = now;
+void InputModule::Handle(const SDL_Event& event, InputState& input) {
+    switch (event.type) {
+        case SDL_QUIT:
+            Engine::RequestQuit();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                input.Press(ToScreen(event.button.x, event.button.y));
+                _mouseDown = true;
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && _mouseDown) {
+                input.pointerPosition = ToScreen(event.button.x, event.button.y);
+                input.pointerDown = false;
+                input.pointerReleased = true;
+                _mouseDown = false;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            // Touches arrive as mouse events too (SDL's default), so one path serves both.
+            if (_mouseDown)
+                input.pointerPosition = ToScreen(event.motion.x, event.motion.y);
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat)
+                break;
+            switch (event.key.keysym.sym) {
+                case SDLK_F3:
+                    input.overlayToggled = true;
+                    break;
+                case SDLK_ESCAPE:
+                    Engine::RequestQuit();
+                    break;
+                case SDLK_SPACE:
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    input.confirmPressed = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenController(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            CloseController(event.cdevice.which);
+            input.gamepadAxes = _stickRaw = {0, 0};
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                _stickRaw.x = AxisValue(event.caxis.value);
+            else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                _stickRaw.y = -AxisValue(event.caxis.value);  // SDL's y grows downward
+            else
+                break;
+            float length = std::sqrt(_stickRaw.x * _stickRaw.x + _stickRaw.y * _stickRaw.y);
+            input.gamepadAxes = length < STICK_DEAD_ZONE ? Vector2{0, 0} : _stickRaw;
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A ||
+                event.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+                input.confirmPressed = true;
+            break;
+        default:
+            break;
     }
 }
 
-void InputModule::DrawOverlay(int, int height) {
-    if (!_overlay || !_line[0])
+void InputModule::OpenController(int deviceIndex) {
+    for (_SDL_GameController*& slot : _controllers) {
+        if (slot)
+            continue;
+        slot = SDL_GameControllerOpen(deviceIndex);
         return;
-    if (UiModule* ui = UiModule::Active()) {
-        float size = std::max(14.0f, static_cast<float>(height) / 48.0f);
-        ui->DrawScreenText(_line, {size * 0.5f, static_cast<float>(height) - size * 1.6f}, size,
-                           Color(0, 0, 0, 0.6f));
-        ui->DrawScreenText(_line, {size * 0.5f - 1, static_cast<float>(height) - size * 1.6f + 1}, size,
-                           Color(1, 1, 0.4f, 1));
     }
 }
+
+void InputModule::CloseController(int instanceId) {
+    for (_SDL_GameController*& slot : _controllers) {
+        if (slot && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(slot)) == instanceId) {
+            SDL_GameControllerClose(slot);
+            slot = nullptr;
+        }
+    }
+}
+
+void InputModule::Rumble(float strength, float seconds) {
+    if (!_rumble)
+        return;
+    auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+    auto ms = static_cast<Uint32>(std::max(0.0f, seconds) * 1000.0f);
+    for (_SDL_GameController* controller : _controllers) {
+        if (controller)
+            SDL_GameControllerRumble(controller, level, level, ms);
+    }
+}
+
+namespace Vibration {
+void Pulse(float strength, float seconds) {
+    if (g_active)
+        g_active->Rumble(strength, seconds);
+}
+void SetEnabled(bool enabled) {
+    if (g_active)
+        g_active->SetRumbleEnabled(enabled);
+}
+bool IsEnabled() {
+    return g_active && g_active->RumbleEnabled();
+}
+}  // namespace Vibration

@@ -1,29 +1,42 @@
 #pragma once
-/// Desktop input of one engine run with a window: SDL events into the frame's InputState (mouse
-/// and touch as the pointer, WASD and arrows as the stick axes), the window's close button and
-/// resizes, and the F3 frame-time overlay.
+/// Desktop input of one engine run with a window: SDL events into the frame's InputState — mouse
+/// and touch as the pointer, WASD and arrows as the stick axes, a game controller's left stick and
+/// main button, Space and Enter, F3 — plus the window's close button and the controllers' rumble.
+
+#include <array>
 
 #include "engine/core/engine.h"
-#include "engine/render/render_pass.h"
 
-class InputModule final : public EngineModule, public RenderPass {
+union SDL_Event;
+struct _SDL_GameController;
+
+class InputModule final : public EngineModule {
 public:
+    /// The module of the running engine, or nullptr outside Init/Shutdown.
+    static InputModule* Active();
+
     void Init(const EngineConfig& config) override;
     void Shutdown() override;
     /// Turns the window's events into the frame's input (nothing without a window).
     void Poll(InputState& input);
-    void DrawOverlay(int width, int height) override;
+    /// One event into the input (Poll's work for each event; tests hand events in directly).
+    void Handle(const SDL_Event& event, InputState& input);
 
-    bool OverlayShown() const { return _overlay; }
+    /// Rumbles every open controller (strength 0..1).
+    void Rumble(float strength, float seconds);
+    bool RumbleEnabled() const { return _rumble; }
+    void SetRumbleEnabled(bool enabled) { _rumble = enabled; }
 
 private:
+    Vector2 ToScreen(int x, int y) const;
+    void OpenController(int deviceIndex);
+    void CloseController(int instanceId);
+
     bool _active = false;
-    bool _overlay = false;
     bool _mouseDown = false;
-    double _lastFrame = 0;
-    double _accumulated = 0;
-    int _frames = 0;
-    float _worstMs = 0;
-    double _lastRefresh = 0;
-    char _line[96] = {};
+    bool _rumble = true;
+    bool _openedSubsystem = false;
+    int _windowW = 1, _windowH = 1;
+    Vector2 _stickRaw{0, 0};
+    std::array<_SDL_GameController*, 4> _controllers{};
 };

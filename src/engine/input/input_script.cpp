@@ -169,9 +169,7 @@ void InputScript::Apply(double gameTime, InputState& input) {
                     Vector3 p = target->GetTransform().Position();
                     at = {p.x, p.y};
                 }
-                input.pointerPosition = at;
-                input.pointerDown = true;
-                input.pointerPressed = true;
+                input.Press(at);
                 _releasePending = true;
                 return;  // one tap per frame; the rest wait for the next frames
             }

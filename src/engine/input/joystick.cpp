@@ -112,8 +112,10 @@ void Joystick::ReadFrame(const InputState& input) {
         deflection = input.stickValue;
         _pressed = true;
     } else {
-        deflection = input.keyboardAxes;
-        _pressed = input.keyboardAxes.x != 0 || input.keyboardAxes.y != 0;
+        // A game controller's stick, else the keys.
+        bool gamepad = input.gamepadAxes.x != 0 || input.gamepadAxes.y != 0;
+        deflection = gamepad ? input.gamepadAxes : input.keyboardAxes;
+        _pressed = deflection.x != 0 || deflection.y != 0;
     }
     _value = Process(deflection);
     if (RectTransform* handle = _handle.Get()) {

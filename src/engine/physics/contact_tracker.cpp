@@ -68,7 +68,7 @@ void ContactTracker::Clear() {
     _pendingExits.clear();
 }
 
-void ContactTracker::Collect(btDispatcher& dispatcher) {
+void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Touch>& touches) {
     _current.clear();
     int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -95,6 +95,14 @@ void ContactTracker::Collect(btDispatcher& dispatcher) {
         pair.key = PairKey(*pair.a, *pair.b);
         pair.trigger = first->trigger || second->trigger;
         pair.manifold = manifold;
+        _current.push_back(pair);
+    }
+    for (const Touch& touch : touches) {
+        Pair pair;
+        pair.a = touch.a->id < touch.b->id ? touch.a : touch.b;
+        pair.b = pair.a == touch.a ? touch.b : touch.a;
+        pair.key = PairKey(*pair.a, *pair.b);
+        pair.trigger = true;
         _current.push_back(pair);
     }
     std::sort(_current.begin(), _current.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });

@@ -20,8 +20,15 @@ class ContactTracker {
 public:
     explicit ContactTracker(PhysicsWorld& world);
 
-    /// Reads the touching pairs after a step and queues the step's events behind pending exits.
-    void Collect(btDispatcher& dispatcher);
+    /// Two colliders that touch without a Bullet manifold (trigger pairs tested by the world).
+    struct Touch {
+        ColliderState* a = nullptr;
+        ColliderState* b = nullptr;
+    };
+
+    /// Reads the touching pairs after a step (Bullet's manifolds and the world's own trigger
+    /// touches) and queues the step's events behind pending exits.
+    void Collect(btDispatcher& dispatcher, const std::vector<Touch>& touches);
     /// Runs the queued events' hooks.
     void Dispatch();
     /// The collider leaves the world: its pairs end now, trigger pairs with an exit.

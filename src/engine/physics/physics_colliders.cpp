@@ -124,6 +124,8 @@ void PhysicsWorld::Attach(ColliderState& state, BodyState* owner) {
         if (owner->body->isInWorld()) {
             owner->body->activate(true);
             _world->updateSingleAabb(owner->body.get());
+            if (owner->children.size() == 1)
+                AddPairsOf(*owner->body);
         }
         return;
     }

@@ -14,6 +14,29 @@ namespace physics_detail {
 
 struct ColliderState;
 
+/// Whether an object has a component with a trigger hook, remembered until its component list
+/// changes (seen by its length and last entry, so a step costs two loads per object).
+class TriggerHookCache {
+public:
+    bool Hears(const GameObject& object) const {
+        const auto& components = object.Components();
+        const Component* last = components.empty() ? nullptr : components.back().get();
+        if (components.size() != _count || last != _last) {
+            _count = components.size();
+            _last = last;
+            _hears = false;
+            for (const auto& component : components)
+                _hears = _hears || component->GetType().hearsTriggers;
+        }
+        return _hears;
+    }
+
+private:
+    mutable size_t _count = SIZE_MAX;
+    mutable const Component* _last = nullptr;
+    mutable bool _hears = false;
+};
+
 /// Tags stored in btCollisionObject::getUserIndex() so a Bullet object leads back to its state.
 enum ObjectKind : int { KIND_NONE = 0, KIND_BODY = 1, KIND_COLLIDER = 2 };
 
@@ -28,6 +51,7 @@ struct BodyState {
     uint64_t seenVersion = 0;                          // transform version the body pose matches
     btTransform written = btTransform::getIdentity();  // the pose last taken from or given to the transform
     btVector3 velocityBefore{0, 0, 0};                 // at the start of the step, for impact speeds
+    TriggerHookCache hooks;                            // of the body's object
 };
 
 /// How a collider takes part in the world.
@@ -57,6 +81,7 @@ struct ColliderState {
     uint64_t chainHash = 0;                          // of the parent chain at the last attachment
     Vector3 appliedScale{0, 0, 0};                   // world scale the shape was sized for
     btTransform local = btTransform::getIdentity();  // pose in the body's frame (Child)
+    TriggerHookCache hooks;                          // of the collider's object
 };
 
 struct JointState {

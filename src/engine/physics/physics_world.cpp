@@ -2,6 +2,7 @@
 
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_helpers.h"
+#include "engine/physics/shape_tests.h"
 
 namespace physics_detail {
 namespace {
@@ -12,6 +13,7 @@ PhysicsWorld* g_current = nullptr;
 constexpr size_t RESERVED_BODIES = 512;
 constexpr size_t RESERVED_COLLIDERS = 2048;
 constexpr size_t RESERVED_JOINTS = 256;
+constexpr size_t RESERVED_TOUCHES = 1024;
 // Dynamic bodies under other dynamic bodies are rewritten after their parents; deeper nesting stops here.
 constexpr int MAX_WRITE_PASSES = 8;
 
@@ -36,6 +38,24 @@ Side SideOf(const btCollisionObject* object) {
     return side;
 }
 
+// Whether a trigger event of this side reaches a hook: the collider's object and its body's object
+// hear it (for a body's compound, any of its children's objects).
+bool Hears(const Side& side) {
+    if (side.collider && side.collider->hooks.Hears(side.collider->component->GetGameObject()))
+        return true;
+    if (!side.body)
+        return false;
+    if (side.body->hooks.Hears(side.body->component->GetGameObject()))
+        return true;
+    if (!side.collider) {
+        for (const ColliderState* child : side.body->children) {
+            if (child->hooks.Hears(child->component->GetGameObject()))
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 PhysicsWorld* PhysicsWorld::Current() {
@@ -57,6 +77,7 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _bodies.reserve(RESERVED_BODIES);
     _colliders.reserve(RESERVED_COLLIDERS);
     _joints.reserve(RESERVED_JOINTS);
+    _triggerTouches.reserve(RESERVED_TOUCHES);
     _scratchColliders.reserve(64);
     _scratchStates.reserve(64);
     g_current = this;
@@ -95,14 +116,20 @@ void PhysicsWorld::Step(float dt) {
     UpdateJoints(dt);
     for (BodyState* body : _bodies)
         body->velocityBefore = body->body->getLinearVelocity();
+    _triggerTouches.clear();
     _world->stepSimulation(dt, 0, dt);
     WriteBackPoses();
     CheckBrokenJoints();
-    _contacts.Collect(*_dispatcher);
+    _contacts.Collect(*_dispatcher, _triggerTouches);
     _contacts.Dispatch();
 }
 
 void PhysicsWorld::PushMovedTransforms() {
+    // Queries push too, many times a frame: when no transform moved since, there is nothing to do.
+    uint64_t latest = Transform::LatestWorldVersion();
+    if (latest == _pushedVersion)
+        return;
+    _pushedVersion = latest;
     for (BodyState* body : _bodies) {
         uint64_t version = body->component->GetTransform().WorldVersion();
         if (version != body->seenVersion) {
@@ -180,13 +207,20 @@ bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObje
     Side sb = SideOf(b);
     if (!sa.ours || !sb.ours)
         return true;
+    // A body's own object holds only its solid children: without any it meets nothing.
+    if ((!sa.collider && sa.body->children.empty()) || (!sb.collider && sb.body->children.empty()))
+        return false;
+    bool trigger = (sa.collider && sa.collider->trigger) || (sb.collider && sb.collider->trigger);
+    // A trigger pair whose hooks reach no component changes nothing: Bullet need not look at it.
+    if (trigger && !Hears(sa) && !Hears(sb))
+        return false;
     if (sa.collider && sb.collider)
         return ShouldCollide(*sa.collider, *sb.collider);
     if (sa.body && sa.body == sb.body)
         return false;
     // A compound body's children are solid; the layers of each child pair are checked by Bullet's
     // compound callbacks.
-    if ((sa.collider && sa.collider->trigger) || (sb.collider && sb.collider->trigger))
+    if (trigger)
         return true;
     return IsDynamic(sa.body) || IsDynamic(sb.body);
 }
@@ -198,7 +232,59 @@ bool PhysicsWorld::BroadphaseAllowed(const btCollisionObject* a, const btCollisi
         return true;
     if (!sa.body && !sb.body)
         return false;  // two static colliders never meet
+    // A body without solid children meets nothing until its first child comes (see AddPairsOf).
+    if ((!sa.collider && sa.body->children.empty()) || (!sb.collider && sb.body->children.empty()))
+        return false;
     return !(sa.body && sa.body == sb.body);
+}
+
+bool PhysicsWorld::TestTriggerPair(const btCollisionObject* a, const btCollisionObject* b) {
+    Side sa = SideOf(a);
+    Side sb = SideOf(b);
+    if (!sa.ours || !sb.ours ||
+        !((sa.collider && sa.collider->trigger) || (sb.collider && sb.collider->trigger)))
+        return false;
+    // A compound holds only boxes, spheres and capsules; a collider of its own may be a mesh.
+    for (const Side* side : {&sa, &sb}) {
+        if (side->collider && (!side->collider->shape || !IsPrimitive(*side->collider->shape)))
+            return false;
+    }
+    if (!a->checkCollideWith(b) || !b->checkCollideWith(a))
+        return true;  // a joint keeps these two apart
+    auto test = [this](const ColliderState& x, const ColliderState& y) {
+        WorldShape wx, wy;
+        if (ShouldCollide(x, y) && WorldShapeOf(x, wx) && WorldShapeOf(y, wy) && PrimitivesTouch(wx, wy)) {
+            _triggerTouches.push_back({const_cast<ColliderState*>(&x), const_cast<ColliderState*>(&y)});
+        }
+    };
+    auto eachOf = [](const Side& side, const auto& call) {
+        if (side.collider) {
+            call(*side.collider);
+        } else {
+            for (const ColliderState* child : side.body->children)
+                call(*child);
+        }
+    };
+    eachOf(sa, [&](const ColliderState& x) { eachOf(sb, [&](const ColliderState& y) { test(x, y); }); });
+    return true;
+}
+
+void PhysicsWorld::AddPairsOf(btCollisionObject& object) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!proxy)
+        return;
+    struct Adder final : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* other) override {
+            if (other != self)
+                pairs->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(other));
+            return true;
+        }
+        btBroadphaseProxy* self = nullptr;
+        btOverlappingPairCache* pairs = nullptr;
+    } adder;
+    adder.self = proxy;
+    adder.pairs = _broadphase->getOverlappingPairCache();
+    _broadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, adder);
 }
 
 void PhysicsWorld::SetGravity(const Vector3& gravity) {

@@ -68,6 +68,9 @@ public:
     /// The same rules for two Bullet objects, as far as they can be told at object level.
     bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
     bool BroadphaseAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+    /// For a trigger pair of boxes, spheres and capsules: notes which of their colliders touch for
+    /// this step's contact hooks and returns true (Bullet need not look at it); false otherwise.
+    bool TestTriggerPair(const btCollisionObject* a, const btCollisionObject* b);
     float FixedDeltaTime() const { return _fixedDeltaTime; }
     void SetGravity(const Vector3& gravity);
     Vector3 Gravity() const;
@@ -92,6 +95,9 @@ private:
     btTransform ColliderWorld(const ColliderState& state) const;
     btTransform LocalToBody(const ColliderState& state) const;
     void ReattachSubtree(Rigidbody& rb);
+    /// Makes the pairs of an object with everything its bounds overlap that the filter now allows
+    /// (a body that just got its first solid child), without taking it out of the broadphase.
+    void AddPairsOf(btCollisionObject& object);
     void DestroyConstraint(JointState& joint);
     void BuildConstraint(JointState& joint, BodyState* a, BodyState* b, bool toWorld, float dt);
 
@@ -111,8 +117,10 @@ private:
     std::vector<std::unique_ptr<BodyState>> _bodyStates;  // every live component's state
     std::vector<std::unique_ptr<ColliderState>> _colliderStates;
     std::vector<std::unique_ptr<JointState>> _jointStates;
+    std::vector<ContactTracker::Touch> _triggerTouches;  // found by TestTriggerPair in this step
     std::vector<Collider*> _scratchColliders;
     std::vector<ColliderState*> _scratchStates;
+    uint64_t _pushedVersion = 0;  // Transform::LatestWorldVersion() at the last push
     uint32_t _nextColliderId = 1;
     uint32_t _nextSerial = 1;
 };

@@ -199,6 +199,53 @@ void CapsuleOf(const btCapsuleShape& capsule, int& axis, float& half, float& rad
     radius = capsule.getRadius();
 }
 
+// A sphere or capsule as a segment with a radius, in world space.
+void RoundSegment(const WorldShape& shape, btVector3& from, btVector3& to, float& radius) {
+    if (shape.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        from = to = shape.pose.getOrigin();
+        radius = static_cast<const btSphereShape&>(*shape.shape).getRadius();
+        return;
+    }
+    int axis = 1;
+    float half = 0;
+    CapsuleOf(static_cast<const btCapsuleShape&>(*shape.shape), axis, half, radius);
+    btVector3 along(0, 0, 0);
+    along[axis] = half;
+    from = shape.pose * -along;
+    to = shape.pose * along;
+}
+
+// Squared distance between segments p1q1 and p2q2 (the closest points of both, clamped).
+float SegmentSegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2,
+                              const btVector3& q2) {
+    btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    float a = d1.dot(d1), e = d2.dot(d2), f = d2.dot(r);
+    float s = 0, t = 0;
+    if (a <= 1e-12f && e <= 1e-12f)
+        return r.dot(r);
+    if (a <= 1e-12f) {
+        t = Clamp(f / e, 0, 1);
+    } else {
+        float c = d1.dot(r);
+        if (e <= 1e-12f) {
+            s = Clamp(-c / a, 0, 1);
+        } else {
+            float b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > 1e-12f ? Clamp((b * f - c * e) / denom, 0, 1) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = Clamp(-c / a, 0, 1);
+            } else if (t > 1) {
+                t = 1;
+                s = Clamp((b - c) / a, 0, 1);
+            }
+        }
+    }
+    btVector3 gap = (p1 + d1 * s) - (p2 + d2 * t);
+    return gap.dot(gap);
+}
+
 }  // namespace
 
 bool WorldShapeOf(const ColliderState& state, WorldShape& out) {
@@ -291,6 +338,31 @@ bool BoxTouchesPrimitive(const btTransform& box, const btVector3& half, const Wo
         default:
             return false;
     }
+}
+
+bool PrimitivesTouch(const WorldShape& a, const WorldShape& b) {
+    bool boxA = a.shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    bool boxB = b.shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if (boxA && boxB) {
+        return BoxBox(a.pose, static_cast<const btBoxShape&>(*a.shape).getHalfExtentsWithMargin(), b.pose,
+                      static_cast<const btBoxShape&>(*b.shape).getHalfExtentsWithMargin());
+    }
+    btVector3 r0, r1;
+    float radius = 0;
+    if (boxA || boxB) {
+        const WorldShape& box = boxA ? a : b;
+        const auto& shape = static_cast<const btBoxShape&>(*box.shape);
+        RoundSegment(boxA ? b : a, r0, r1, radius);
+        // The box's core, and its margin added to the other shape's radius.
+        float reach = radius + shape.getMargin();
+        btVector3 p0 = box.pose.invXform(r0), p1 = box.pose.invXform(r1);
+        return SegmentBoxDistance2(p0, p1 - p0, shape.getHalfExtentsWithoutMargin()) <= reach * reach;
+    }
+    btVector3 s0, s1;
+    float other = 0;
+    RoundSegment(a, r0, r1, radius);
+    RoundSegment(b, s0, s1, other);
+    return SegmentSegmentDistance2(r0, r1, s0, s1) <= (radius + other) * (radius + other);
 }
 
 bool BoxTouchesTriangle(const btVector3& h, const btVector3& a, const btVector3& b, const btVector3& c) {

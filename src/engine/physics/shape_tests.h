@@ -30,6 +30,10 @@ bool RayHitsPrimitive(const WorldShape& target, const btVector3& from, const btV
 
 /// Whether a box (pose, half extents) touches or overlaps the shape.
 bool BoxTouchesPrimitive(const btTransform& box, const btVector3& half, const WorldShape& target);
+/// Whether two of these shapes touch or overlap, as Bullet's contact algorithms decide it: boxes
+/// are sharp against boxes, but against spheres and capsules their edges are rounded by the box's
+/// collision margin (Bullet's sphere-box and convex algorithms see the box that way).
+bool PrimitivesTouch(const WorldShape& a, const WorldShape& b);
 /// Whether a box centred at the origin of its frame touches or overlaps the triangle (in that frame).
 bool BoxTouchesTriangle(const btVector3& half, const btVector3& a, const btVector3& b, const btVector3& c);
 

@@ -33,15 +33,21 @@ bool GlDevice::Open(const EngineConfig& config, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (_showsWindow) {
         flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (config.fullscreen)
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_DisplayMode desktop{};
+        if (config.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            // Without a window manager nobody grows the window to the screen: it is made that big.
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+            _width = desktop.w;
+            _height = desktop.h;
+            x = y = 0;
+        }
     } else {
         flags |= SDL_WINDOW_HIDDEN;
     }
-    _window =
-        SDL_CreateWindow("ledgekick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _width, _height, flags);
+    _window = SDL_CreateWindow("ledgekick", x, y, _width, _height, flags);
     if (!_window) {
         error = std::string("no window could be made: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -91,6 +97,17 @@ void GlDevice::Resize(int width, int height) {
     _height = height;
     DestroyTargets();
     CreateTargets();
+}
+
+bool GlDevice::FollowWindow() {
+    if (!_window || !_showsWindow)
+        return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    if (w <= 0 || h <= 0 || (w == _width && h == _height))
+        return false;
+    Resize(w, h);
+    return true;
 }
 
 void GlDevice::CreateTargets() {

@@ -23,6 +23,8 @@ public:
     int Height() const { return _height; }
     /// Follows a window resize (drawable pixels).
     void Resize(int width, int height);
+    /// Takes on the window's drawable size when it changed (a resize, a switch to full screen).
+    bool FollowWindow();
     SDL_Window* Window() const { return _window; }
     bool HasWindow() const { return _showsWindow; }
 

@@ -154,6 +154,10 @@ void RenderModule::Render() {
     InsertionSort(_ordered.begin(), _ordered.end(),
                   [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
     _drawCalls = 0;
+    if (_device.FollowWindow()) {
+        _width = _device.Width();
+        _height = _device.Height();
+    }
     bool drawing = _device.IsOpen() && _scene;
     if (drawing) {
         _scene->Collect(_renderers);

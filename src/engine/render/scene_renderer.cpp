@@ -104,7 +104,9 @@ void SceneRenderer::Collect(const std::vector<MeshRenderer*>& renderers) {
         instance.model = renderer->GetTransform().LocalToWorldMatrix();
         instance.color = material->GetColor().ToVector();
         const Color& emission = material->Emission();
-        instance.emission = {emission.r, emission.g, emission.b, renderer->ReceivesShadows() ? 1.0f : 0.0f};
+        const Color& flash = renderer->Flash();
+        instance.emission = {emission.r + flash.r, emission.g + flash.g, emission.b + flash.b,
+                             renderer->ReceivesShadows() ? 1.0f : 0.0f};
         int start = material->FindFloat("_HeightFogStart");
         int end = material->FindFloat("_HeightFogEnd");
         bool band = start >= 0 && end >= 0;

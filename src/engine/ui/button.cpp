@@ -9,6 +9,7 @@ LK_REGISTER_COMPONENT(Button, "Button")
 
 void Button::Reflect(Reflector<Button>& r) {
     r.Field("interactable", &Button::_interactable)
+        .Field("main", &Button::_main)
         .Field("targetGraphic", &Button::_targetGraphic)
         .Field("pressedTint", &Button::_pressedTint)
         .Field("onClick", &Button::_onClickCalls);

@@ -7,6 +7,7 @@
 #include "engine/render/gpu_resources.h"
 #include "engine/render/render_module.h"
 #include "engine/ui/font.h"
+#include "platform/audio.h"
 #include "platform/joystick.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -182,6 +183,34 @@ Button* UiModule::ButtonAt(const Vector2& point) {
     return button;
 }
 
+Button* UiModule::MainButtonIn(Transform& transform) {
+    GameObject& object = transform.GetGameObject();
+    if (!object.ActiveSelf())
+        return nullptr;
+    // Later children are drawn over earlier ones, so they are asked first.
+    const auto& children = transform.Children();
+    for (size_t i = children.size(); i-- > 0;) {
+        if (Button* found = MainButtonIn(*children[i]))
+            return found;
+    }
+    Button* button = object.GetComponent<Button>();
+    if (!button || !button->IsMain())
+        return nullptr;
+    Vector3 centre = transform.Position();
+    return ButtonAt({centre.x, centre.y}) == button ? button : nullptr;
+}
+
+Button* UiModule::MainButton() {
+    SortScreenCanvases();
+    for (size_t i = _sorted.size(); i-- > 0;) {
+        if (!_sorted[i]->IsActiveAndEnabled())
+            continue;
+        if (Button* found = MainButtonIn(_sorted[i]->GetTransform()))
+            return found;
+    }
+    return nullptr;
+}
+
 void UiModule::DispatchInput(const InputState& input) {
     if (Screen::Width() != _screenWidth || Screen::Height() != _screenHeight) {
         _screenWidth = Screen::Width();
@@ -189,23 +218,32 @@ void UiModule::DispatchInput(const InputState& input) {
         FitCanvases();
     }
     if (input.pointerPressed) {
-        GameObject* hit = TargetAt(input.pointerPosition);
-        Button* button = hit ? ButtonAt(input.pointerPosition) : nullptr;
+        // Where the finger went down: in a quick flick it has already moved on by this frame.
+        GameObject* hit = TargetAt(input.pressPosition);
+        Button* button = hit ? ButtonAt(input.pressPosition) : nullptr;
         Joystick* stick = hit && !button ? hit->GetComponent<Joystick>() : nullptr;
         if (button) {
             _pressedButton = button;
             button->SetPressed(true);
         } else if (stick && stick->IsActiveAndEnabled()) {
             _dragged = stick;
-            stick->BeginDrag(input.pointerPosition);
+            stick->BeginDrag(input.pressPosition);
+        }
+    }
+    if (input.confirmPressed) {
+        if (Button* main = MainButton()) {
+            Audio::Play(SoundEffect::Click);
+            main->Click();
         }
     }
     if (input.pointerReleased || !input.pointerDown) {
         if (Button* pressed = _pressedButton.Get()) {
             pressed->SetPressed(false);
             _pressedButton = nullptr;
-            if (input.pointerReleased && ButtonAt(input.pointerPosition) == pressed)
+            if (input.pointerReleased && ButtonAt(input.pointerPosition) == pressed) {
+                Audio::Play(SoundEffect::Click);
                 pressed->Click();
+            }
         }
         if (Joystick* stick = _dragged.Get())
             stick->EndDrag();
@@ -301,6 +339,20 @@ void UiModule::DrawScreenText(std::string_view text, const Vector2& bottomLeft, 
     UiGeometry::AddText(text, *font, size, TextAnchor::LowerLeft, Matrix4(1.0f), bottomLeft, box,
                         {color.r, color.g, color.b, color.a},
                         _batch.Target(GpuResources::TextureFor(font->Atlas())));
+    _batch.End(false, *RenderModule::Active());
+}
+
+void UiModule::DrawScreenRect(const Vector2& min, const Vector2& size, const Color& color) {
+    if (!_drawing)
+        return;
+    int width = Screen::Width(), height = Screen::Height();
+    _batch.Begin(glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f));
+    std::vector<UiVertex>& out = _batch.Target(GpuResources::WhiteTexture());
+    Vector4 c{color.r, color.g, color.b, color.a};
+    const Vector2 corners[6] = {min,        {min.x + size.x, min.y}, min + size, min,
+                                min + size, {min.x, min.y + size.y}};
+    for (const Vector2& p : corners)
+        out.push_back({{p.x, p.y, 0}, {0.5f, 0.5f}, c});
     _batch.End(false, *RenderModule::Active());
 }
 

@@ -44,15 +44,20 @@ public:
     /// joystick area), or nullptr.
     GameObject* TargetAt(const Vector2& point);
     Button* ButtonAt(const Vector2& point);
+    /// The top-most main button that a tap on its centre would reach, or nullptr.
+    Button* MainButton();
 
     /// Draws a line of text in screen pixels during an overlay pass (developer overlays).
     void DrawScreenText(std::string_view text, const Vector2& bottomLeft, float size, const Color& color);
+    /// Fills a rectangle in screen pixels during an overlay pass (a backing for overlay text).
+    void DrawScreenRect(const Vector2& min, const Vector2& size, const Color& color);
 
 private:
     void FitCanvases();
     void SortScreenCanvases();
     void DrawTree(Transform& transform, float alpha, const Matrix4& mirror, bool mirrored);
     GameObject* HitTree(Transform& transform, const Vector2& point);
+    Button* MainButtonIn(Transform& transform);
 
     std::vector<Canvas*> _canvases;
     std::vector<Canvas*> _sorted;

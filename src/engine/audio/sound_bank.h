@@ -1,0 +1,15 @@
+#pragma once
+/// The game's sounds, made from oscillators, noise and envelopes: every effect and the music loop
+/// as mono float samples, synthesized once per process and shared by every engine run.
+
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace SoundBank {
+constexpr int SAMPLE_RATE = 44100;
+
+const std::vector<float>& Effect(SoundEffect effect);
+/// A few bars of soft chords and a bass line that loop without a seam.
+const std::vector<float>& Music();
+}  // namespace SoundBank
