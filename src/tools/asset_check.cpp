@@ -80,13 +80,13 @@ struct AssetCheck::Node {
         for (int i = 0; i < comp.rootUp && at->parent; ++i)
             at = at->parent;
         std::istringstream names(ref.substr(2));
-        std::string name;
-        while (std::getline(names, name, '/')) {
-            if (name.empty())
+        std::string step;
+        while (std::getline(names, step, '/')) {
+            if (step.empty())
                 continue;
             const Node* next = nullptr;
             for (const auto& child : at->children) {
-                if (child->name == name) {
+                if (child->name == step) {
                     next = child.get();
                     break;
                 }

@@ -243,6 +243,6 @@ const PlantedFault FAULTS[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Assets, PlantedFaultTest, ::testing::ValuesIn(FAULTS),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
