@@ -49,9 +49,10 @@ public:
     static std::shared_ptr<Mesh> Primitive(std::string_view name);
     void RecalculateBounds();
 
-    /// Engine-side GPU copy; rebuilt when the device changes.
-    mutable uint32_t deviceHandle = 0;
-    mutable uint32_t deviceGeneration = 0;
+private:
+    friend struct GpuCopy;  // the engine's GPU copy, rebuilt when the device changes
+    mutable uint32_t _deviceHandle = 0;
+    mutable uint32_t _deviceGeneration = 0;
 };
 
 /// An RGBA picture; sprites of the user interface and material textures.
@@ -68,9 +69,11 @@ public:
     Vector4 border{0, 0, 0, 0};
 
     ~Sprite();
-    /// Engine-side GPU copy; rebuilt when the device changes.
-    mutable uint32_t deviceHandle = 0;
-    mutable uint32_t deviceGeneration = 0;
+
+private:
+    friend struct GpuCopy;  // the engine's GPU copy, rebuilt when the device changes
+    mutable uint32_t _deviceHandle = 0;
+    mutable uint32_t _deviceGeneration = 0;
 };
 
 /// What a surface looks like: colour, optional texture, transparency, emission, and named float

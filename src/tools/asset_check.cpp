@@ -80,13 +80,13 @@ struct AssetCheck::Node {
         for (int i = 0; i < comp.rootUp && at->parent; ++i)
             at = at->parent;
         std::istringstream names(ref.substr(2));
-        std::string step;
-        while (std::getline(names, step, '/')) {
-            if (step.empty())
+        std::string segment;
+        while (std::getline(names, segment, '/')) {
+            if (segment.empty())
                 continue;
             const Node* next = nullptr;
             for (const auto& child : at->children) {
-                if (child->name == step) {
+                if (child->name == segment) {
                     next = child.get();
                     break;
                 }

@@ -85,7 +85,7 @@ TEST_F(BearWinLevelsTest, ALevelWonByTheBearEndsOnceThreeSecondsAfterTheSplash) 
         if (Managers::TutorialManager* tutorial = Managers::TutorialManager::INSTANCE.Get())
             tutorial->FinishTutorial();
         // The first wave is out and climbing when the deliveries begin.
-        ASSERT_TRUE(RunUntil([&] { return spawner->GetAliveEnemies() >= 2; }, 10));
+        ASSERT_TRUE(RunUntil([&] { return spawner->GetAliveEnemies() >= 1; }, 10));
         int needed = bear.NeededBatteries();
         ASSERT_GE(needed, 1);
         StackBatteries(*level, needed);

@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TouchCase{"CapsuleShortOfTheFace", ColliderShape::Capsule, {1.31f, 0, 0}, false},
                       TouchCase{"BoxCornerIntoTheFace", ColliderShape::Box, {1.69f, 0, 0}, true},
                       TouchCase{"BoxCornerShortOfTheFace", ColliderShape::Box, {1.73f, 0, 0}, false}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    CaseName());
 
 TEST_F(PhysicsTest, ATouchNobodyHearsEntersOnceAHookArrives) {
     TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});

@@ -232,7 +232,7 @@ TEST_F(PlayerInteractionTest, ACharacterSunkBelowTheFloorLosesTheRun) {
 }
 
 TEST_F(PlayerInteractionTest, WalkingOffThroughAnOpeningInTheFencesFallsAndLosesTheRun) {
-    // The fifth level's character starts on a bridge whose fences are open on both sides.
+    // The fifth level's west fence is open from z 2.5 to 4; the character walks out through it.
     Prefs::SetInt(Constants::Prefs::LEVEL_ID, 5);
     LoadScene("Game");
     RunFrames(2);
@@ -240,20 +240,22 @@ TEST_F(PlayerInteractionTest, WalkingOffThroughAnOpeningInTheFencesFallsAndLoses
     ASSERT_NE(hero, nullptr);
     LoseDialog::INSTANCE->DisableTutorial = [this] { ++losses; };
     GameManager::INSTANCE->StartGame();
-    float floor = hero->GetTransform().Position().y;
+    Transform& fifth = GameManager::INSTANCE->SpawnedLevel()->GetTransform();
+    Vector3 nearTheGap = fifth.TransformPoint({-10, 0, 3.25f});
+    hero->GetTransform().SetPosition({nearTheGap.x, hero->GetTransform().Position().y, nearTheGap.z});
     Camera::Main()->GetTransform().SetEulerAngles({50, 0, 0});
     Engine::Input().stickOverride = true;
-    Engine::Input().stickValue = {0, 1};
+    Engine::Input().stickValue = {-1, 0};
     auto* interaction = hero->GetComponent<PlayerInteractionController>();
     for (int i = 0; i < 240 && !interaction->IsDead(); ++i)
         RunFrames(1);
     Engine::Input().stickOverride = false;
     ASSERT_TRUE(interaction->IsDead());
     EXPECT_EQ(losses, 1);
-    Vector3 at = hero->GetTransform().Position();
-    EXPECT_LT(at.y, floor - 0.9f) << "it dropped, it did not walk on the air";
-    float centre = GameManager::INSTANCE->SpawnedLevel()->GetTransform().Position().z;
-    EXPECT_LT(at.z - centre, 4) << "fallen between the halves, short of the far fences";
+    Vector3 at = fifth.InverseTransformPoint(hero->GetTransform().Position());
+    EXPECT_LT(at.x, -11) << "out through the gap, past the west edge";
+    EXPECT_GT(at.z, 2.3f);
+    EXPECT_LT(at.z, 4.2f);
 }
 
 TEST_F(PlayerInteractionTest, ComingBackAfterThePauseHandsTheNextBatteryAtOnce) {

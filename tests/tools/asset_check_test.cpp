@@ -3,6 +3,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "case_name.h"
 #include "engine_fixture.h"
 #include "game_program.h"
 
@@ -242,7 +243,6 @@ const PlantedFault FAULTS[] = {
      "battery spawn point LevelBatteries/SpawnPoints/Point0 is off the nav mesh"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Assets, PlantedFaultTest, ::testing::ValuesIn(FAULTS),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Assets, PlantedFaultTest, ::testing::ValuesIn(FAULTS), CaseName());
 
 }  // namespace
