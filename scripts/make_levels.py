@@ -346,10 +346,10 @@ LEVELS = {
         batteries_at=[(-4, 0), (4, 0), (-2.5, -1), (2.5, -1), (-3.5, -2.8), (3.5, -2.8), (0, -2.8)],
         bear=(0, 3.4), bear_jump=(0, -1.2),
     ),
-    4: dict(  # an L: the arm reaches north, one road climbs the inner corner, the bear waits at the far end
+    4: dict(  # an L: the arm reaches north, climbed at its end and its side; the bear waits at the far end
         rects=[(-7, 7, -6, 1), (-7, 1, 1, 8)], wall=14,
         roads=[dict(side="S", at=3, id=1), dict(side="E", at=-3, id=2), dict(side="N", at=-3, id=3),
-               dict(side="E", at=5, id=4)],
+               dict(side="W", at=4, id=4)],
         items_at=[(-4, -4), (0, -4), (2.5, -4), (4.5, -1), (-4, -1), (-4.5, 3.5), (-2, 5), (-1.5, 2.5)],
         batteries_at=[(-2, -2), (2, -2), (-4, 2), (-2, 3.5), (2.5, -2.5), (-4.5, -3.5), (0, -4.5), (-4.5, 6.5)],
         bear=(5.2, -4.2), bear_jump=(-2, -1),
@@ -386,29 +386,29 @@ LEVELS = {
         rects=[(-4, 4, -9, 9)], wall=15,
         roads=[dict(side="E", at=-4, id=1), dict(side="E", at=4, id=2), dict(side="W", at=-4, id=3),
                dict(side="W", at=4, id=4), dict(side="N", at=0, id=5)],
-        fence_gaps=[("W", 7, 8.5)],
+        fence_gaps=[("E", -8.5, -7)],
         items_at=[(-2, 6), (2, 6), (-2, 2), (2, 2), (-2, -2), (2, -2), (0, 4), (0, -5)],
         batteries_at=[(-1.5, 7), (1.5, 7), (0, 5.5), (-2, 0), (2, 0), (0, -3), (-2, -5)],
         bear=(0, -7.5), bear_jump=(0, -4),
     ),
-    9: dict(  # a cross: four arms, each end climbed, an open stretch under one arm
+    9: dict(  # a cross: four arms, each end climbed, an open stretch beside the south arm
         rects=[(-9, 9, -4, 4), (-4, 4, -9, -4), (-4, 4, 4, 9)], wall=17,
         roads=[dict(side="W", at=0, id=1), dict(side="E", at=0, id=2), dict(side="S", at=0, id=3),
                dict(side="N", at=0, id=4), dict(side="S", at=-6.5, id=5)],
-        fence_gaps=[("N", 6.5, 8)],
+        fence_gaps=[("W", -8.5, -7)],
         items_at=[(-7, 1.5), (-7, -1.5), (-4, 0), (1.5, -7), (-1.5, 7), (1.5, -4.5), (-1.5, 4.5), (5, -1.5)],
         batteries_at=[(-5, 1), (-5, -1.5), (1.5, -6), (-1.5, 6), (1.5, 1.5), (-1.5, -1.5), (4.5, 0.5)],
         bear=(7, 2), bear_jump=(2, 0),
     ),
-    10: dict(  # the big one: a hole, pillars, the tallest walls and six roads on four sides
-        rects=[(-8, 8, -8, 2), (-8, -6, 2, 8), (-6, -3, 5, 8), (-3, 8, 2, 8)], wall=18,
-        roads=[dict(side="S", at=-4, id=1), dict(side="S", at=4, id=2), dict(side="E", at=-4, id=3),
-               dict(side="E", at=4, id=4), dict(side="W", at=-3, id=5), dict(side="N", at=3, id=6)],
-        fence_gaps=[("S", -5.5, -4, 5), ("W", 6, 7.5)],
-        obstacles=[(-1.5, -6.5, 1.4, 1.4, 1.2), (5.5, 0.5, 1.4, 1.4, 1.2)],
-        items_at=[(-5.5, -5.5), (1.5, -5.5), (5.5, -5.5), (6.5, -2.5), (-6, -0.5), (0, 5), (-1, -2.5), (3, 4)],
-        batteries_at=[(-2.5, -0.5), (2.5, -0.5), (0, 2.5), (-4.5, -6), (4.5, -6.5), (6.5, 2), (-1, 6.5)],
-        bear=(5.5, 5.5), bear_jump=(1.5, 1),
+    10: dict(  # the last one: a fenced hole, pillars, the tallest walls and six roads on four sides
+        rects=[(-7, 7, -7, 2), (-7, -5, 2, 7), (-5, -2, 5, 7), (-2, 7, 2, 7)], wall=18,
+        roads=[dict(side="S", at=-3.5, id=1), dict(side="S", at=3.5, id=2), dict(side="E", at=-3.5, id=3),
+               dict(side="E", at=3.5, id=4), dict(side="W", at=-3, id=5), dict(side="N", at=3, id=6)],
+        fence_gaps=[("N", -6.5, -5.5)],
+        obstacles=[(-1.2, -5.5, 1.2, 1.2, 1.2), (5, 0.6, 1.2, 1.2, 1.2)],
+        items_at=[(-5, -5), (1.5, -5), (5, -5), (5.5, -2), (-5.3, -0.5), (0, 4.5), (-1, -2.5), (2.5, 3.5)],
+        batteries_at=[(-2.5, -0.5), (2.5, -0.5), (0, 2.5), (-4, -5.5), (4, -5.5), (5.5, 2.5), (-0.5, 5.5)],
+        bear=(5, 5), bear_jump=(1.5, 1),
     ),
 }
 
@@ -419,13 +419,13 @@ LEVELS = {
 BALANCE = {
     2: dict(waves=(4, 4, 5, 5, 0), mix=[C, C, B, C, V], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
     3: dict(waves=(4, 4, 5, 5, 1), mix=[C, B, C, S], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
-    4: dict(waves=(4, 4, 5, 5, 1), mix=[C, K, C, B, S], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
-    5: dict(waves=(4, 4, 5, 5, 1), mix=[C, X, C, B, S, K], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
+    4: dict(waves=(4, 4, 7, 5, 0), mix=[C, K, C, B, S], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
+    5: dict(waves=(4, 4, 7, 5, 1), mix=[C, X, C, B, S, K], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
     6: dict(waves=(4, 5, 5, 5, 1), mix=[C, B, S, K, X], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
     7: dict(waves=(5, 4, 5, 5, 1), mix=[C, K, B, S, X], per_bot=1.5, item_pause=3, batteries=(15, [(9, 12, 1, 3)])),
     8: dict(waves=(5, 5, 5, 5, 1), mix=[C, B, S, K, X], per_bot=1.5, item_pause=3, batteries=(15, [(9, 12, 1, 3)])),
-    9: dict(waves=(5, 5, 5, 5, 2), mix=[C, K, X, B, S], per_bot=1.5, item_pause=3, batteries=(15, [(9, 12, 1, 3)])),
-    10: dict(waves=(5, 5, 5, 5, 2), mix=[C, K, X, B, S], per_bot=1.5, item_pause=3, batteries=(15, [(8, 10, 1, 3)])),
+    9: dict(waves=(5, 4, 6, 5, 0), mix=[C, K, X, B, S], per_bot=1.6, item_pause=3, batteries=(15, [(9, 12, 1, 3)])),
+    10: dict(waves=(5, 4, 8, 6, 0), mix=[C, K, X, B, S], per_bot=2.0, item_pause=2, batteries=(15, [(9, 11, 1, 3)])),
 }
 for _number, _b in BALANCE.items():
     _level = LEVELS[_number]

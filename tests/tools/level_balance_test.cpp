@@ -1,0 +1,51 @@
+// The balance of the shipped levels, played by the simulator on a few seeds: a player who only
+// taps Start loses, the greedy player wins, and the last level asks more of it than the second.
+// A change that makes the game unloseable or unwinnable fails here.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine_fixture.h"
+#include "game_program.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class LevelBalanceTest : public EngineFixture {};
+
+TEST_F(LevelBalanceTest, IdleLosesGreedyWinsAndTheLastLevelIsTheHarder) {
+    std::filesystem::path out = TempDir() / "balance";
+    ProgramResult result = RunGameProgram(
+        "sim --levels 2,5,10 --runs 3 --policy idle,greedy --seed 1 --jobs 9 --out " + out.string());
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    Json report = Json::parse(ReadFile(out / "report.json"));
+
+    std::map<std::pair<std::string, int>, Json> groups;
+    for (const Json& g : report["groups"])
+        groups[{g["policy"].get<std::string>(), g["level"].get<int>()}] = g;
+    ASSERT_EQ(groups.size(), 6u) << report["groups"].dump();
+
+    for (int level : {2, 5, 10}) {
+        const Json& idle = groups[{"idle", level}];
+        const Json& greedy = groups[{"greedy", level}];
+        EXPECT_EQ(idle["wins"], 0) << "standing still wins level " << level << ": " << idle.dump();
+        EXPECT_EQ(idle["ended_by"]["death"], 3) << "level " << level;
+        EXPECT_GE(greedy["wins"].get<int>(), 2)
+            << "kicking and charging the bear no longer wins level " << level << ": " << greedy.dump();
+        EXPECT_GT(greedy["mean_kills"]["item"].get<double>(), idle["mean_kills"]["item"].get<double>() + 3)
+            << "the kicked items do the killing on level " << level;
+    }
+
+    // Harder: fewer wins, more hit points lost, or a longer way to the win.
+    const Json& second = groups[{"greedy", 2}];
+    const Json& last = groups[{"greedy", 10}];
+    bool harder = last["wins"].get<int>() < second["wins"].get<int>() ||
+                  last["mean_hp_left"].get<double>() < second["mean_hp_left"].get<double>() ||
+                  last["median_win_time"].get<double>() > second["median_win_time"].get<double>();
+    EXPECT_TRUE(harder) << "level 10 " << last.dump() << "\nlevel 2 " << second.dump();
+}
+
+}  // namespace
