@@ -81,7 +81,8 @@ TEST_F(SimulatorTest, FailingAndHangingRunsAreReportedWithTheirSeedsAndTheOthers
     fs::path slow = TempDir() / "slow";
     ProgramResult hung = Sim("--levels 1 --runs 2 --policy idle --timeout 0.001 --out " + slow.string());
     EXPECT_EQ(hung.exitCode, 3) << hung.output;
-    Json slowReport = Report(slow);  // kept: a range-for does not keep a temporary's parts alive
+    Json slowReport = Report(slow);
+    ASSERT_EQ(slowReport["runs"].size(), 2u);
     for (const Json& run : slowReport["runs"])
         EXPECT_EQ(run["status"], "hung") << run.dump();
 }
