@@ -32,6 +32,7 @@ void PlayerMovement::Reflect(Reflector<PlayerMovement>& r) {
     r.Field("accessories", &PlayerMovement::accessories);
     r.Field("_rotateObjectToPullTime", &PlayerMovement::_rotateObjectToPullTime);
     r.Field("_easeOfRotate", &PlayerMovement::_easeOfRotate);
+    r.Field("_kickStrikeTimeout", &PlayerMovement::_kickStrikeTimeout);
     r.Method("HitObject", &PlayerMovement::HitObject);
 }
 
@@ -380,6 +381,8 @@ void PlayerMovement::InitPush() {
     }
     item->SetHit(GetTransform().Position(), dir);
     _isPushBoxAnim = true;
+    _kickStruck = false;
+    StartRoutine(StrikeIfTheKickWasCutShort());
     if (AnimatorController* animator = _animatorController.Get()) {
         animator->StopPushing();
         animator->PlayHit();
@@ -390,12 +393,21 @@ void PlayerMovement::InitPush() {
 }
 
 void PlayerMovement::HitObject() {
+    if (!_isPushBoxAnim || _kickStruck)
+        return;  // one strike per kick: the clip's event or the fallback, whichever comes first
+    _kickStruck = true;
     if (ItemPhysics* item = _itemPhysics.Get()) {
         Audio::Play(SoundEffect::Kick);
         item->StartHit();
         _itemPhysics = nullptr;
     }
     StartRoutine(DelayedPushReset());
+}
+
+Routine PlayerMovement::StrikeIfTheKickWasCutShort() {
+    co_await Wait(_kickStrikeTimeout);
+    if (!_kickStruck)
+        HitObject();
 }
 
 Routine PlayerMovement::DelayedPushReset() {

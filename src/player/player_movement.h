@@ -78,6 +78,10 @@ private:
     void MoveObject();
     void InitPush();
     Routine DelayedPushReset();
+    /// Another clip (the melee swing, a hit taken) can take over before the kick clip's strike
+    /// event; then the strike comes here once the kick would have ended, so the kick never leaves
+    /// the character standing frozen.
+    Routine StrikeIfTheKickWasCutShort();
     void SetAccessoriesActive(bool active);
     /// Stops and forgets a turn with the item when the character lets go of it.
     void DropTurn();
@@ -113,6 +117,8 @@ private:
     float _currentSpeed = 0;
     bool _isRotateAnim = false;
     bool _isPushBoxAnim = false;
+    bool _kickStruck = false;
+    float _kickStrikeTimeout = 0.7f;
     bool _isPushBoxWithRotateAnim = false;
     bool _isFirstRotateInited = false;
     Vector3 _direction{0, 0, 0};

@@ -77,11 +77,8 @@ private:
     double _hurtUntil = -1;
     double _wiggleFlip = 0;
     float _wiggleSign = 1;
-    double _heldSince = -1;
     Vector3 _lastPosition{0, 0, 0};
     double _stuckCheck = 0;
     double _sidestepUntil = -1;
     Vector3 _sidestep{0, 0, 0};
-    const void* _targetItem = nullptr;
-    double _targetSince = 0;
 };

@@ -146,6 +146,31 @@ TEST_F(PlayerFixture, KickLetsGoOnReleaseSlidesOnlyAtTheStrikeAndFreezesForTheCl
     EXPECT_FALSE(crate->GetGameObject().ActiveSelf());
 }
 
+TEST_F(PlayerFixture, AKickCutShortByAMeleeSwingStillStrikesAndFreesTheCharacter) {
+    StartRun();
+    Item* crate = PlaceItem("ItemCrate", {0, 0.5f, 1.5f});
+    ItemPhysics& physics = PhysicsOf(crate);
+    RunSeconds(0.5);
+    Stick(0, 1);
+    for (int i = 0; i < 120 && !Movement().IsGrabbing(); ++i)
+        RunFrames(1);
+    ASSERT_TRUE(Movement().IsGrabbing());
+    RunSeconds(0.5);
+    ReleaseStick();
+    RunFrames(1);
+    ASSERT_TRUE(Movement().IsPushBoxAnim());
+    // A bot coming into reach starts the melee swing, whose clip takes over before the kick's strike.
+    Anim().SetTrigger(Constants::Animations::ATTACK_PLAYER);
+    Vector3 before = crate->GetTransform().Position();
+    for (int i = 0; i < 120 && !physics.IsHitted(); ++i)
+        RunFrames(1);
+    EXPECT_TRUE(physics.IsHitted()) << "the kick still sends the crate off";
+    RunSeconds(1);
+    EXPECT_GT(Math::Distance(crate->GetTransform().Position(), before), 2.0f);
+    EXPECT_EQ(Movement().HeldItem(), nullptr);
+    EXPECT_FALSE(Movement().IsPushBoxAnim()) << "the character is not left frozen in the kick";
+}
+
 TEST_F(PlayerFixture, AfterATurnWithTheItemEitherReleaseLeavesTheCharacterFreeToGrabAgain) {
     StartRun();
     for (int release = 0; release < 2; ++release) {
