@@ -28,7 +28,10 @@ size_t SegmentEnd(const std::vector<Keyframe<T>>& keys, float time) {
     return static_cast<size_t>(it - keys.begin());
 }
 
-Quaternion SampleRotation(const std::vector<Keyframe<Quaternion>>& keys, float time) {
+/// The value of a curve at `time`: held before the first key and after the last, else mixed by
+/// `mix` between the two keys around it.
+template <class T, class Mix>
+T Sample(const std::vector<Keyframe<T>>& keys, float time, Mix mix) {
     size_t end = SegmentEnd(keys, time);
     if (end == 0)
         return keys.front().value;
@@ -36,18 +39,17 @@ Quaternion SampleRotation(const std::vector<Keyframe<Quaternion>>& keys, float t
         return keys.back().value;
     const auto& a = keys[end - 1];
     const auto& b = keys[end];
-    return Math::Slerp(a.value, b.value, (time - a.time) / (b.time - a.time));
+    return mix(a.value, b.value, (time - a.time) / (b.time - a.time));
+}
+
+Quaternion SampleRotation(const std::vector<Keyframe<Quaternion>>& keys, float time) {
+    return Sample(keys, time,
+                  [](const Quaternion& a, const Quaternion& b, float t) { return Math::Slerp(a, b, t); });
 }
 
 Vector3 SamplePosition(const std::vector<Keyframe<Vector3>>& keys, float time) {
-    size_t end = SegmentEnd(keys, time);
-    if (end == 0)
-        return keys.front().value;
-    if (end == keys.size())
-        return keys.back().value;
-    const auto& a = keys[end - 1];
-    const auto& b = keys[end];
-    return Math::Lerp(a.value, b.value, (time - a.time) / (b.time - a.time));
+    return Sample(keys, time,
+                  [](const Vector3& a, const Vector3& b, float t) { return Math::Lerp(a, b, t); });
 }
 
 }  // namespace
