@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
         autoplayer.emplace(*policy, config.seed);
     std::vector<AutoplayInput> played;
     RunObserver observer;
+    const bool observing = !options.runSummary.empty() || options.exitAtEnd;
 
     std::string error;
     if (!Engine::LoadSceneNow(options.scene, error)) {
@@ -165,7 +166,10 @@ int main(int argc, char** argv) {
         }
         Engine::RunFrame();
         ++frame;
-        observer.Observe(Time::GameTime());
+        // The observer reads the whole scene each frame (about half of a headless run's time), so
+        // it watches only when its summary or the end of the run is asked for.
+        if (observing)
+            observer.Observe(Time::GameTime());
         if (options.exitAtEnd && observer.SecondsSinceEnd(Time::GameTime()) >= 1.0)
             break;
         if (config.realClock) {

@@ -1,11 +1,6 @@
 #include "combat/bear_attack.h"
 
-#include <algorithm>
-
-#include "combat/health_system.h"
-#include "combat/melee_targets.h"
 #include "enemies/bot_interaction_controller.h"
-#include "flow/constants.h"
 #include "flow/game_manager.h"
 
 using BotSystem::BotInteractionController;
@@ -20,10 +15,6 @@ void BearAttack::Reflect(Reflector<BearAttack>& r) {
 
 namespace {
 
-using MeleeTargets::BotOf;
-using MeleeTargets::Contains;
-using MeleeTargets::Remove;
-
 bool IsRunning() {
     return GameManager::INSTANCE && GameManager::INSTANCE->IsGameRunning();
 }
@@ -31,10 +22,7 @@ bool IsRunning() {
 }  // namespace
 
 void BearAttack::Awake() {
-    _botsInView.clear();
-    _botsToAttack.clear();
-    _botsInView.reserve(RESERVED_BOTS);
-    _botsToAttack.reserve(RESERVED_BOTS);
+    _targets.Clear();
     _animator = GetComponentInParent<Animator>();
 }
 
@@ -52,55 +40,19 @@ Routine BearAttack::AttackingWithSleep() {
 
 void BearAttack::AttackWithParameters() {
     Transform& self = GetTransform();
-    Vector3 position = self.Position();
     // The bear's attack volume faces backwards in its figure: the hit side is the back of its axis.
-    Vector3 facing = -self.Forward();
-    for (size_t i = 0; i < _botsInView.size(); ++i) {
-        BotInteractionController* bot = _botsInView[i].Get();
-        if (!bot || !bot->IsClimbed() || bot->IsDead())
-            continue;
-        if (MeleeTargets::InReach(position, facing, bot->GetTransform().Position(), _maxHitDistance,
-                                  _maxHitAngle)) {
-            if (!Contains(_botsToAttack, bot))
-                _botsToAttack.emplace_back(bot);
-            if (Animator* animator = _animator.Get())
-                animator->SetTrigger(Constants::Animations::ATTACK_PLAYER);
-            continue;
-        }
-        Remove(_botsToAttack, bot);
-    }
+    _targets.Mark(self.Position(), -self.Forward(), _maxHitDistance, _maxHitAngle, _animator.Get());
 }
 
 void BearAttack::MakeHit() {
-    // By position with the length read anew at every step: a kill removes the bot from this list, and
-    // the bot that moves up into its place waits for the next strike.
-    for (size_t i = 0; i < _botsToAttack.size(); ++i) {
-        BotInteractionController* bot = _botsToAttack[i].Get();
-        if (!bot || bot->IsDead())
-            continue;
-        HealthSystem* health = bot->HealthSystem();
-        if (health && health->SetDamage(_damage))
-            DeleteDeadBot(bot);
-    }
-    if (Animator* animator = _animator.Get())
-        animator->ResetTrigger(Constants::Animations::ATTACK_PLAYER);
-}
-
-void BearAttack::DeleteDeadBot(BotInteractionController* bot) {
-    Remove(_botsInView, bot);
-    Remove(_botsToAttack, bot);
+    _targets.Strike(_damage, _animator.Get(),
+                    [this](BotInteractionController* bot) { _targets.Forget(bot); });
 }
 
 void BearAttack::OnTriggerEnter(Collider& other) {
-    BotInteractionController* bot = BotOf(other);
-    if (!bot || Contains(_botsInView, bot) || bot->IsDead())
-        return;
-    _botsInView.emplace_back(bot);
+    _targets.Enter(other);
 }
 
 void BearAttack::OnTriggerExit(Collider& other) {
-    BotInteractionController* bot = BotOf(other);
-    if (!bot || !Contains(_botsInView, bot))
-        return;
-    Remove(_botsInView, bot);
+    _targets.Exit(other);
 }

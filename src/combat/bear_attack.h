@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "combat/melee_targets.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/routine.h"
@@ -16,9 +17,6 @@ class BotInteractionController;
 class BearAttack : public Component {
     LK_COMPONENT(BearAttack)
 public:
-    /// Room kept in the lists so that bots coming and going never grow them during play.
-    static constexpr size_t RESERVED_BOTS = 64;
-
     void Awake() override;
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
@@ -28,20 +26,16 @@ public:
     /// The strike of the bear's attack animation: every living bot marked for attack takes the damage.
     void MakeHit();
 
-    const std::vector<Ref<BotSystem::BotInteractionController>>& BotsInView() const { return _botsInView; }
-    const std::vector<Ref<BotSystem::BotInteractionController>>& BotsToAttack() const {
-        return _botsToAttack;
-    }
+    const MeleeTargets::BotList& BotsInView() const { return _targets.InView(); }
+    const MeleeTargets::BotList& BotsToAttack() const { return _targets.ToAttack(); }
 
 private:
     Routine AttackingWithSleep();
-    void DeleteDeadBot(BotSystem::BotInteractionController* bot);
 
     float _damage = 0;
     float _maxHitDistance = 2.87f;
     float _maxHitAngle = 100;
     float _timeBtwHits = 1;
-    std::vector<Ref<BotSystem::BotInteractionController>> _botsInView;
-    std::vector<Ref<BotSystem::BotInteractionController>> _botsToAttack;
+    MeleeTargets _targets;
     Ref<Animator> _animator;
 };

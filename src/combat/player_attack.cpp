@@ -1,11 +1,6 @@
 #include "combat/player_attack.h"
 
-#include <algorithm>
-
-#include "combat/health_system.h"
-#include "combat/melee_targets.h"
 #include "enemies/bot_interaction_controller.h"
-#include "flow/constants.h"
 #include "flow/game_manager.h"
 #include "player/player_movement.h"
 #include "platform/audio.h"
@@ -25,10 +20,6 @@ void PlayerAttack::Reflect(Reflector<PlayerAttack>& r) {
 
 namespace {
 
-using MeleeTargets::BotOf;
-using MeleeTargets::Contains;
-using MeleeTargets::Remove;
-
 bool IsRunning() {
     return GameManager::INSTANCE && GameManager::INSTANCE->IsGameRunning();
 }
@@ -37,10 +28,7 @@ bool IsRunning() {
 
 void PlayerAttack::Awake() {
     INSTANCE = this;
-    _botsInView.clear();
-    _botsToAttack.clear();
-    _botsInView.reserve(RESERVED_BOTS);
-    _botsToAttack.reserve(RESERVED_BOTS);
+    _targets.Clear();
     _animator = GetComponentInParent<Animator>();
     _playerMovement = GetComponentInParent<PlayerMovement>();
 }
@@ -60,48 +48,19 @@ Routine PlayerAttack::AttackingWithSleep() {
 
 void PlayerAttack::AttackWithParameters() {
     Transform& self = GetTransform();
-    Vector3 position = self.Position();
-    // By position with the length read anew at every step: nothing here removes from the walked list,
-    // but the shape matches the strike's walk, which does.
-    for (size_t i = 0; i < _botsInView.size(); ++i) {
-        BotInteractionController* bot = _botsInView[i].Get();
-        if (!bot || !bot->IsClimbed() || bot->IsDead())
-            continue;
-        if (MeleeTargets::InReach(position, self.Forward(), bot->GetTransform().Position(), _maxHitDistance,
-                                  _maxHitAngle)) {
-            if (!Contains(_botsToAttack, bot))
-                _botsToAttack.emplace_back(bot);
-            if (Animator* animator = _animator.Get())
-                animator->SetTrigger(Constants::Animations::ATTACK_PLAYER);
-            continue;
-        }
-        Remove(_botsToAttack, bot);
-    }
+    _targets.Mark(self.Position(), self.Forward(), _maxHitDistance, _maxHitAngle, _animator.Get());
 }
 
 void PlayerAttack::MakeHit() {
-    if (!_botsToAttack.empty())
+    if (!_targets.ToAttack().empty())
         Audio::Play(SoundEffect::PlayerStrike);
-    for (size_t i = 0; i < _botsToAttack.size(); ++i) {
-        BotInteractionController* bot = _botsToAttack[i].Get();
-        if (!bot || bot->IsDead())
-            continue;
-        HealthSystem* health = bot->HealthSystem();
-        if (!health)
-            continue;
-        bool lethal = health->SetDamage(_damage);
-        // The bot's death normally forgets it here already; forgetting it again is harmless and keeps
-        // a killed bot from being struck on later hits if its death did not reach this list.
-        if (lethal)
-            DeleteDeadBot(bot);
-    }
-    if (Animator* animator = _animator.Get())
-        animator->ResetTrigger(Constants::Animations::ATTACK_PLAYER);
+    // The bot's death normally forgets it here already; forgetting it again is harmless and keeps a
+    // killed bot from being struck on later hits if its death did not reach this list.
+    _targets.Strike(_damage, _animator.Get(), [this](BotInteractionController* bot) { DeleteDeadBot(bot); });
 }
 
 void PlayerAttack::DeleteDeadBot(BotInteractionController* bot) {
-    Remove(_botsInView, bot);
-    Remove(_botsToAttack, bot);
+    _targets.Forget(bot);
     PlayerMovement* movement = PlayerMovement::INSTANCE.Get();
     if (movement && movement->GetViewBot() && movement->GetViewBot() == bot) {
         movement->ClearViewBot();
@@ -113,26 +72,23 @@ void PlayerAttack::OfferBotsInView() {
     PlayerMovement* movement = PlayerMovement::INSTANCE.Get();
     if (!movement)
         return;
-    for (const Ref<BotInteractionController>& ref : _botsInView) {
+    for (const Ref<BotInteractionController>& ref : _targets.InView()) {
         if (BotInteractionController* bot = ref.Get())
             movement->AddBotInView(bot);
     }
 }
 
 void PlayerAttack::OnTriggerEnter(Collider& other) {
-    BotInteractionController* bot = BotOf(other);
-    if (!bot || Contains(_botsInView, bot) || bot->IsDead())
+    BotInteractionController* bot = _targets.Enter(other);
+    if (!bot)
         return;
-    _botsInView.emplace_back(bot);
     if (PlayerMovement* movement = PlayerMovement::INSTANCE.Get())
         movement->AddBotInView(bot);
 }
 
 void PlayerAttack::OnTriggerExit(Collider& other) {
-    BotInteractionController* bot = BotOf(other);
-    if (!bot || !Contains(_botsInView, bot))
+    if (!_targets.Exit(other))
         return;
-    Remove(_botsInView, bot);
     if (PlayerMovement* movement = PlayerMovement::INSTANCE.Get()) {
         movement->ClearViewBot();
         OfferBotsInView();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/i_attack.h"
+#include "combat/melee_targets.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/routine.h"
@@ -21,9 +22,6 @@ class PlayerAttack : public Component, public CharacterAbbilities::IAttack {
     LK_COMPONENT(PlayerAttack)
 public:
     static Ref<PlayerAttack> INSTANCE;
-    /// Room kept in the lists so that bots coming and going never grow them during play.
-    static constexpr size_t RESERVED_BOTS = 64;
-
     void Awake() override;
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
@@ -35,10 +33,8 @@ public:
     /// Forgets a bot that died; a new view bot is chosen if it was the one faced.
     void DeleteDeadBot(BotSystem::BotInteractionController* bot);
 
-    const std::vector<Ref<BotSystem::BotInteractionController>>& BotsInView() const { return _botsInView; }
-    const std::vector<Ref<BotSystem::BotInteractionController>>& BotsToAttack() const {
-        return _botsToAttack;
-    }
+    const MeleeTargets::BotList& BotsInView() const { return _targets.InView(); }
+    const MeleeTargets::BotList& BotsToAttack() const { return _targets.ToAttack(); }
 
 private:
     Routine AttackingWithSleep();
@@ -50,7 +46,6 @@ private:
     float _maxHitAngle = 100;
     float _timeBtwHits = 1;
     Ref<Player::PlayerMovement> _playerMovement;
-    std::vector<Ref<BotSystem::BotInteractionController>> _botsInView;
-    std::vector<Ref<BotSystem::BotInteractionController>> _botsToAttack;
+    MeleeTargets _targets;
     Ref<Animator> _animator;
 };

@@ -63,7 +63,8 @@ void StartDialog::StartGame() {
 
 Routine StartDialog::DelayStart() {
     co_await Wait(_startAnimTime);
-    StartRoutine(DelaySendEvents());
+    _startReportPending = true;
+    _sendEventsCor = StartRoutine(DelaySendEvents());
     _isGameStarted = true;
     if (_startDialogMenu)
         _startDialogMenu->SetActive(false);
@@ -90,8 +91,22 @@ void StartDialog::StartSpawners() {
 
 Routine StartDialog::DelaySendEvents() {
     co_await Wait(1.0f);
-    if (!AnalyticsManager::Instance)
-        co_return;
+    ReportStart();
+}
+
+void StartDialog::ReportStartNow() {
+    if (!_startReportPending)
+        return;
+    StopRoutine(_sendEventsCor);
+    ReportStart();
+}
+
+void StartDialog::ReportStart() {
+    if (!_startReportPending)
+        return;
+    _startReportPending = false;
+    if (!AnalyticsManager::Instance || !GameManager::INSTANCE)
+        return;
     GameManager& game = *GameManager::INSTANCE;
     AnalyticsManager::Instance->OnLevelStart(game.Level_counter(), "level_" + std::to_string(game.Level_id()),
                                              game.Total_play_attempts(), game.IsLevelRandomed());

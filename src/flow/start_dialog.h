@@ -23,10 +23,14 @@ public:
     /// The next load starts its run by itself, as a tap would (a retry from the lose dialog).
     static void StartNextLoadAtOnce() { _startNextLoadAtOnce = true; }
     bool IsGameStarted() const { return _isGameStarted; }
+    /// A run that ends within its first second reports its start at once, so that every report of
+    /// a run's end follows the report of its start.
+    void ReportStartNow();
 
 private:
     Routine DelayStart();
     Routine DelaySendEvents();
+    void ReportStart();
     /// Starts whichever spawners the level holds, or only the tutorial item on a tutorial level.
     void StartSpawners();
 
@@ -41,5 +45,7 @@ private:
     RoutineHandle _startCor;
     std::string _levelBaseName = "LEVEL ";
     bool _isGameStarted = false;
+    RoutineHandle _sendEventsCor;
+    bool _startReportPending = false;
     static inline bool _startNextLoadAtOnce = false;
 };

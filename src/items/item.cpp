@@ -64,6 +64,7 @@ void Item::Start() {
 
 void Item::ResetItem() {
     _currentAllowedHits = _countOfHits;
+    _isFallingThrough = false;
     for (const Ref<Collider>& collider : _colliders) {
         if (collider)
             collider->SetEnabled(true);
@@ -105,14 +106,31 @@ void Item::OnTriggerEnter(Collider& other) {
     int layer = other.GetGameObject().Layer();
     if (layer == Constants::Layers::RESET_ZONE) {
         if (!HasTutorialItem() || _tutorialItem->IsHittedBot) {
-            IsActive = false;
-            GetGameObject().SetActive(false);
+            LeavePlay();
             return;
         }
         ReturnToSpawn();
     }
     TurnOnChildObjects(other);
     CheckBotDeath(other);
+}
+
+void Item::LeavePlay() {
+    IsActive = false;
+    GetGameObject().SetActive(false);
+}
+
+void Item::FixedUpdate() {
+    if (!_isFallingThrough)
+        return;
+    Vector3 now = GetTransform().Position();
+    Vector3 step = now - _lastPosition;
+    _lastPosition = now;
+    RaycastHit hit;
+    if (!Math::IsZero(step) &&
+        Physics::Raycast(now - step, step, hit, Math::Length(step),
+                         LayerMask::Layer(Constants::Layers::RESET_ZONE), QueryTriggers::Collide))
+        LeavePlay();
 }
 
 void Item::ReturnToSpawn() {
@@ -191,6 +209,10 @@ void Item::Break() {
     if (ExplodeItem* explode = _explodeItem.Get()) {
         explode->MakeExplode();
         GetGameObject().SetActive(false);
+    }
+    if (!fracture && !HasExplodeItem()) {
+        _isFallingThrough = true;
+        _lastPosition = GetTransform().Position();
     }
 }
 

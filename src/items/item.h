@@ -25,6 +25,7 @@ class Item : public Component {
 public:
     void Awake() override;
     void Start() override;
+    void FixedUpdate() override;
     void OnTriggerEnter(Collider& other) override;
 
     /// In play (taken from the pool); cleared when the item goes out of play.
@@ -52,6 +53,8 @@ private:
     /// The item's hits are used up: it loses its colliders and, if breakable, shatters.
     void Break();
     Routine DelayUnActivate();
+    /// Back to the pool: out of play and its scene object switched off.
+    void LeavePlay();
     bool HasTutorialItem() const { return static_cast<bool>(_tutorialItem); }
     /// The tutorial item that has not yet knocked a bot off goes back to its spawn point.
     void ReturnToSpawn();
@@ -77,6 +80,10 @@ private:
     float _resetScaleTime = 0.3f;
     bool _isFirstFloorColided = false;
     int _currentAllowedHits = 0;
+    /// A plain item whose hits are used up has no colliders left, so no trigger tells it that it
+    /// reached the reset zone: it watches for crossing the zone itself on its way down.
+    bool _isFallingThrough = false;
+    Vector3 _lastPosition{0, 0, 0};
     Tween _scaleTween;
 };
 

@@ -56,8 +56,12 @@ void LineCaster::SetGroundPoint() {
     RaycastHit floor;
     _isOnFloor = Physics::Raycast(origin, down, floor, _checkFloorDistanceForCastLine, _floorLayers);
     if (_isOnFloor) {
-        if (Transform* start = _startCastingPoint.Get())
-            start->SetPosition(floor.point + Vector3{0, 0.05f, 0});
+        // Moved only when the floor point moved: every transform move makes the next query push
+        // the physics world's transforms again.
+        Transform* start = _startCastingPoint.Get();
+        Vector3 point = floor.point + Vector3{0, 0.05f, 0};
+        if (start && start->Position() != point)
+            start->SetPosition(point);
     }
     if (ItemPhysics* physics = _itemPhysics.Get()) {
         bool overFloor = _isOnFloor && _checkFloorDistanceForFalling >= _checkFloorDistanceForCastLine;

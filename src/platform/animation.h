@@ -82,16 +82,16 @@ public:
     /// Time of the current state in loops (1.5 is halfway through its second loop).
     float NormalizedTime() const;
 
-    /// Moves the controller on by `dt` seconds of game time (times the speed); the engine calls
-    /// this once per frame for every enabled animator.
-    void Advance(float dt);
-
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
 private:
     friend class AnimatorPlayback;
+    friend class AnimationModule;
+    /// Moves the controller on by `dt` seconds of game time (times the speed); the animation
+    /// module calls this once per frame for every enabled animator.
+    void Advance(float dt);
     void Rebuild();
     /// The playback, built on first use after the controller changed.
     AnimatorPlayback* Playback() const;

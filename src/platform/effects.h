@@ -67,14 +67,14 @@ public:
         _endSize = end;
     }
 
-    /// Moves the particles on by `dt`; the engine calls this once per frame.
-    void Simulate(float dt);
-
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
 private:
+    friend class EffectsModule;
+    /// Moves the particles on by `dt`; the effects module calls this once per frame.
+    void Simulate(float dt);
     void CheckCount();
 
     int _count = 20;

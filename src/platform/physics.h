@@ -67,11 +67,16 @@ struct LayerMask {
 };
 
 namespace reflection {
+/// Masks are stored as the whole number of their bits.
 template <>
-struct Codec<LayerMask> {
-    static bool Read(const Node& n, LayerMask& v, LoadContext& c) { return reflection::Read(n, v.value, c); }
-    static void Copy(const LayerMask& s, LayerMask& d, CopyContext&) { d = s; }
-    static void Dump(DumpWriter& w, const LayerMask& v) { reflection::Write(w, v.value); }
+struct TypeOf<LayerMask> {
+    static const ValueType& Get() {
+        static const ValueType type{
+            .kind = ValueKind::Number,
+            .getNumber = [](const void* v) { return static_cast<const LayerMask*>(v)->value; },
+            .setNumber = [](void* v, int number) { static_cast<LayerMask*>(v)->value = number; }};
+        return type;
+    }
 };
 }  // namespace reflection
 

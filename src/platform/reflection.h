@@ -27,76 +27,59 @@ class Collider;
 class Component;
 class GameObject;
 
+struct FieldInfo;
+
 namespace reflection {
 
-/// Opaque view of one value in a scene or template file.
-struct Node {
-    const void* value = nullptr;
+/// The kinds of configured value; the engine reads each kind from files, copies and dumps it.
+enum class ValueKind {
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Vector2,
+    Vector3,
+    Vector4,
+    Quaternion,
+    Color,
+    Number,     // a whole number stored in another type: enumerations, layer masks
+    Reference,  // a Ref<T>
+    Asset,      // a std::shared_ptr to a material, controller, sprite or mesh
+    List,       // a std::vector of any kind
+    Struct,     // a plain struct with a Reflect function: an object of its fields
 };
-/// Engine-side state of one file being read (its name, the JSON path, pending references, errors).
-class LoadContext;
-/// Engine-side state of one copy (the map from original objects to their copies).
-class CopyContext;
-/// Engine-side JSON writer used by the scene dump.
-class DumpWriter;
 
-// Leaf readers; on a mismatch they report "<file>: <json path>: expected ..." and return false.
-bool Read(const Node&, bool&, LoadContext&);
-bool Read(const Node&, int&, LoadContext&);
-bool Read(const Node&, float&, LoadContext&);
-bool Read(const Node&, double&, LoadContext&);
-bool Read(const Node&, std::string&, LoadContext&);
-bool Read(const Node&, Vector2&, LoadContext&);
-bool Read(const Node&, Vector3&, LoadContext&);
-bool Read(const Node&, Vector4&, LoadContext&);
-bool Read(const Node&, Quaternion&, LoadContext&);
-bool Read(const Node&, Color&, LoadContext&);
-void Write(DumpWriter&, bool);
-void Write(DumpWriter&, int);
-void Write(DumpWriter&, float);
-void Write(DumpWriter&, double);
-void Write(DumpWriter&, const std::string&);
-void Write(DumpWriter&, const Vector2&);
-void Write(DumpWriter&, const Vector3&);
-void Write(DumpWriter&, const Vector4&);
-void Write(DumpWriter&, const Quaternion&);
-void Write(DumpWriter&, const Color&);
+/// What the engine needs to know of a field's type, without knowing the type: made once per type
+/// by TypeOf<T>.
+struct ValueType {
+    ValueKind kind = ValueKind::Bool;
+    int (*getNumber)(const void* value) = nullptr;
+    void (*setNumber)(void* value, int number) = nullptr;
+    RefBase* (*reference)(void* value) = nullptr;
+    /// Which object of a resolved path the reference names (the object, its transform, a component).
+    Object* (*match)(GameObject& object, Component* named) = nullptr;
+    const char* assetKind = nullptr;
+    std::shared_ptr<void> (*getAsset)(const void* value) = nullptr;
+    void (*setAsset)(void* value, std::shared_ptr<void> asset) = nullptr;
+    const ValueType* element = nullptr;
+    size_t (*size)(const void* list) = nullptr;
+    /// Makes the list `size` default elements long.
+    void (*resize)(void* list, size_t size) = nullptr;
+    void* (*at)(void* list, size_t index) = nullptr;
+    const std::vector<FieldInfo>& (*fields)() = nullptr;
+};
 
-/// Finds the referenced target on a resolved scene object (itself, its transform or a component);
-/// `named` is the component a path named with ":Type", if any, which must then match.
-using RefMatcher = Object* (*)(GameObject& object, Component* named);
-bool ReadRef(const Node&, RefBase&, RefMatcher, const char* expected, LoadContext&);
-void CopyRef(const RefBase& source, RefBase& copy, CopyContext&);
-void WriteRef(DumpWriter&, const RefBase&);
-
-/// Assets by "kind:name" (materials, controllers, sprites); loaders are registered by the engine.
-bool ReadAsset(const Node&, std::shared_ptr<void>& asset, const char* kind, LoadContext&);
-void WriteAsset(DumpWriter&, const void* asset);
-
-bool ExpectArray(const Node&, size_t& size, LoadContext&);
-Node ArrayItem(const Node&, size_t index, LoadContext&);
-bool ExpectObject(const Node&, LoadContext&);
-bool Member(const Node&, std::string_view name, Node& out);
-/// Every member name of an object node, in file order.
-std::vector<std::string> MemberNames(const Node&);
-void PushPath(LoadContext&, std::string_view segment);
-void PopPath(LoadContext&);
-void Error(LoadContext&, std::string_view expected);
-void BeginArray(DumpWriter&);
-void EndArray(DumpWriter&);
-void BeginObject(DumpWriter&);
-void Key(DumpWriter&, std::string_view);
-void EndObject(DumpWriter&);
+template <class T, class = void>
+struct TypeOf;
 
 }  // namespace reflection
 
-/// One configured field: its name and how to read, copy and dump it.
+/// One configured field: its name, where it sits in its owner and its type.
 struct FieldInfo {
     std::string name;
     std::function<void*(void*)> access;
-    bool (*read)(const reflection::Node&, void* field, reflection::LoadContext&) = nullptr;
-    void (*copy)(const void* source, void* copy, reflection::CopyContext&) = nullptr;
-    void (*dump)(reflection::DumpWriter&, const void* field) = nullptr;
+    const reflection::ValueType* type = nullptr;
 };
 
 /// A named entry point without arguments.
@@ -130,120 +113,101 @@ class Reflector;
 
 namespace reflection {
 
-template <class T, class = void>
-struct Codec;
-
 template <class T>
-struct LeafCodec {
-    static bool Read(const Node& n, T& v, LoadContext& c) { return reflection::Read(n, v, c); }
-    static void Copy(const T& s, T& d, CopyContext&) { d = s; }
-    static void Dump(DumpWriter& w, const T& v) { reflection::Write(w, v); }
-};
-
-template <>
-struct Codec<bool> : LeafCodec<bool> {};
-template <>
-struct Codec<int> : LeafCodec<int> {};
-template <>
-struct Codec<float> : LeafCodec<float> {};
-template <>
-struct Codec<double> : LeafCodec<double> {};
-template <>
-struct Codec<std::string> : LeafCodec<std::string> {};
-template <>
-struct Codec<Vector2> : LeafCodec<Vector2> {};
-template <>
-struct Codec<Vector3> : LeafCodec<Vector3> {};
-template <>
-struct Codec<Vector4> : LeafCodec<Vector4> {};
-template <>
-struct Codec<Quaternion> : LeafCodec<Quaternion> {};
-template <>
-struct Codec<Color> : LeafCodec<Color> {};
-
-/// Enumerations are stored by number.
-template <class E>
-struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static bool Read(const Node& n, E& v, LoadContext& c) {
-        int raw = 0;
-        if (!reflection::Read(n, raw, c))
-            return false;
-        v = static_cast<E>(raw);
-        return true;
-    }
-    static void Copy(const E& s, E& d, CopyContext&) { d = s; }
-    static void Dump(DumpWriter& w, const E& v) { reflection::Write(w, static_cast<int>(v)); }
-};
-
+const std::vector<FieldInfo>& StructFields();
 template <class T>
 Object* MatchTarget(GameObject& object, Component* named);
 
-template <class T>
-struct Codec<Ref<T>> {
-    static bool Read(const Node& n, Ref<T>& v, LoadContext& c) {
-        return ReadRef(n, v, &MatchTarget<T>, "a reference \"@/Path\", \"@../Path\" or \"template:Name\"", c);
-    }
-    static void Copy(const Ref<T>& s, Ref<T>& d, CopyContext& c) { CopyRef(s, d, c); }
-    static void Dump(DumpWriter& w, const Ref<T>& v) { WriteRef(w, v); }
-};
-
-template <class T>
-struct Codec<std::shared_ptr<T>> {
-    static bool Read(const Node& n, std::shared_ptr<T>& v, LoadContext& c) {
-        std::shared_ptr<void> asset;
-        if (!ReadAsset(n, asset, T::ASSET_KIND, c))
-            return false;
-        v = std::static_pointer_cast<T>(asset);
-        return true;
-    }
-    static void Copy(const std::shared_ptr<T>& s, std::shared_ptr<T>& d, CopyContext&) { d = s; }
-    static void Dump(DumpWriter& w, const std::shared_ptr<T>& v) { WriteAsset(w, v.get()); }
-};
-
-template <class T>
-struct Codec<std::vector<T>> {
-    static bool Read(const Node& n, std::vector<T>& v, LoadContext& c) {
-        size_t size = 0;
-        if (!ExpectArray(n, size, c))
-            return false;
-        // Sized before any element is read: pending references point into the elements.
-        v.assign(size, T{});
-        bool ok = true;
-        for (size_t i = 0; i < size; ++i) {
-            PushPath(c, std::to_string(i));
-            ok = Codec<T>::Read(ArrayItem(n, i, c), v[i], c) && ok;
-            PopPath(c);
-        }
-        return ok;
-    }
-    static void Copy(const std::vector<T>& s, std::vector<T>& d, CopyContext& c) {
-        d.assign(s.size(), T{});
-        for (size_t i = 0; i < s.size(); ++i)
-            Codec<T>::Copy(s[i], d[i], c);
-    }
-    static void Dump(DumpWriter& w, const std::vector<T>& v) {
-        BeginArray(w);
-        for (const T& item : v)
-            Codec<T>::Dump(w, item);
-        EndArray(w);
+template <ValueKind KIND>
+struct LeafType {
+    static const ValueType& Get() {
+        static const ValueType type{.kind = KIND};
+        return type;
     }
 };
 
-bool ReadFields(const Node& n, void* owner, const std::vector<FieldInfo>& fields, LoadContext& c);
-void CopyFields(const void* source, void* copy, const std::vector<FieldInfo>& fields, CopyContext& c);
-void DumpFields(DumpWriter& w, const void* owner, const std::vector<FieldInfo>& fields);
+template <>
+struct TypeOf<bool> : LeafType<ValueKind::Bool> {};
+template <>
+struct TypeOf<int> : LeafType<ValueKind::Int> {};
+template <>
+struct TypeOf<float> : LeafType<ValueKind::Float> {};
+template <>
+struct TypeOf<double> : LeafType<ValueKind::Double> {};
+template <>
+struct TypeOf<std::string> : LeafType<ValueKind::String> {};
+template <>
+struct TypeOf<Vector2> : LeafType<ValueKind::Vector2> {};
+template <>
+struct TypeOf<Vector3> : LeafType<ValueKind::Vector3> {};
+template <>
+struct TypeOf<Vector4> : LeafType<ValueKind::Vector4> {};
+template <>
+struct TypeOf<Quaternion> : LeafType<ValueKind::Quaternion> {};
+template <>
+struct TypeOf<Color> : LeafType<ValueKind::Color> {};
+
+/// Enumerations are stored by number.
+template <class E>
+struct TypeOf<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static const ValueType& Get() {
+        static const ValueType type{
+            .kind = ValueKind::Number,
+            .getNumber = [](const void* v) { return static_cast<int>(*static_cast<const E*>(v)); },
+            .setNumber = [](void* v, int number) { *static_cast<E*>(v) = static_cast<E>(number); }};
+        return type;
+    }
+};
 
 template <class T>
-const std::vector<FieldInfo>& StructFields();
+struct TypeOf<Ref<T>> {
+    static const ValueType& Get() {
+        static const ValueType type{.kind = ValueKind::Reference,
+                                    .reference = [](void* v) -> RefBase* { return static_cast<Ref<T>*>(v); },
+                                    .match = &MatchTarget<T>};
+        return type;
+    }
+};
+
+template <class T>
+struct TypeOf<std::shared_ptr<T>> {
+    static const ValueType& Get() {
+        static const ValueType type{.kind = ValueKind::Asset,
+                                    .assetKind = T::ASSET_KIND,
+                                    .getAsset = [](const void* v) -> std::shared_ptr<void> {
+                                        return *static_cast<const std::shared_ptr<T>*>(v);
+                                    },
+                                    .setAsset =
+                                        [](void* v, std::shared_ptr<void> asset) {
+                                            *static_cast<std::shared_ptr<T>*>(v) =
+                                                std::static_pointer_cast<T>(asset);
+                                        }};
+        return type;
+    }
+};
+
+template <class T>
+struct TypeOf<std::vector<T>> {
+    static const ValueType& Get() {
+        static const ValueType type{
+            .kind = ValueKind::List,
+            .element = &TypeOf<T>::Get(),
+            .size = [](const void* v) { return static_cast<const std::vector<T>*>(v)->size(); },
+            .resize = [](void* v, size_t size) { static_cast<std::vector<T>*>(v)->assign(size, T{}); },
+            .at = [](void* v, size_t index) -> void* { return &(*static_cast<std::vector<T>*>(v))[index]; }};
+        return type;
+    }
+};
 
 /// Plain structs with a static Reflect function are read as JSON objects of their fields.
 template <class T>
-struct Codec<T, std::enable_if_t<std::is_class_v<T> &&
-                                 std::is_same_v<decltype(&T::Reflect), void (*)(Reflector<T>&)> &&
-                                 !std::is_base_of_v<Component, T>>> {
-    static bool Read(const Node& n, T& v, LoadContext& c) { return ReadFields(n, &v, StructFields<T>(), c); }
-    static void Copy(const T& s, T& d, CopyContext& c) { CopyFields(&s, &d, StructFields<T>(), c); }
-    static void Dump(DumpWriter& w, const T& v) { DumpFields(w, &v, StructFields<T>()); }
+struct TypeOf<T, std::enable_if_t<std::is_class_v<T> &&
+                                  std::is_same_v<decltype(&T::Reflect), void (*)(Reflector<T>&)> &&
+                                  !std::is_base_of_v<Component, T>>> {
+    static const ValueType& Get() {
+        static const ValueType type{.kind = ValueKind::Struct, .fields = &StructFields<T>};
+        return type;
+    }
 };
 
 }  // namespace reflection
@@ -259,15 +223,7 @@ public:
         FieldInfo field;
         field.name = name;
         field.access = [member](void* owner) -> void* { return &(Cast(owner)->*member); };
-        field.read = [](const reflection::Node& n, void* p, reflection::LoadContext& c) {
-            return reflection::Codec<F>::Read(n, *static_cast<F*>(p), c);
-        };
-        field.copy = [](const void* s, void* d, reflection::CopyContext& c) {
-            reflection::Codec<F>::Copy(*static_cast<const F*>(s), *static_cast<F*>(d), c);
-        };
-        field.dump = [](reflection::DumpWriter& w, const void* p) {
-            reflection::Codec<F>::Dump(w, *static_cast<const F*>(p));
-        };
+        field.type = &reflection::TypeOf<F>::Get();
         _info.fields.push_back(std::move(field));
         return *this;
     }

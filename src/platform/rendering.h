@@ -49,9 +49,10 @@ public:
     static std::shared_ptr<Mesh> Primitive(std::string_view name);
     void RecalculateBounds();
 
-    /// Engine-side GPU copy; rebuilt when the device changes.
-    mutable uint32_t deviceHandle = 0;
-    mutable uint32_t deviceGeneration = 0;
+private:
+    friend struct GpuCopy;  // the engine's GPU copy, rebuilt when the device changes
+    mutable uint32_t _deviceHandle = 0;
+    mutable uint32_t _deviceGeneration = 0;
 };
 
 /// An RGBA picture; sprites of the user interface and material textures.
@@ -68,9 +69,11 @@ public:
     Vector4 border{0, 0, 0, 0};
 
     ~Sprite();
-    /// Engine-side GPU copy; rebuilt when the device changes.
-    mutable uint32_t deviceHandle = 0;
-    mutable uint32_t deviceGeneration = 0;
+
+private:
+    friend struct GpuCopy;  // the engine's GPU copy, rebuilt when the device changes
+    mutable uint32_t _deviceHandle = 0;
+    mutable uint32_t _deviceGeneration = 0;
 };
 
 /// What a surface looks like: colour, optional texture, transparency, emission, and named float
@@ -145,6 +148,12 @@ public:
 
     float FieldOfView() const { return _fieldOfView; }  // vertical, degrees
     void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
+    /// The narrowest horizontal view in degrees (0: none). On a screen taller than the vertical
+    /// view allows for, the view widens vertically instead of cutting the sides off.
+    float MinHorizontalFieldOfView() const { return _minHorizontalFieldOfView; }
+    void SetMinHorizontalFieldOfView(float degrees) { _minHorizontalFieldOfView = degrees; }
+    /// The vertical view in use on this screen: FieldOfView, or wider to keep the horizontal view.
+    float EffectiveFieldOfView() const;
     float NearClip() const { return _nearClip; }
     float FarClip() const { return _farClip; }
     void SetClipPlanes(float nearClip, float farClip);
@@ -169,6 +178,7 @@ public:
 
 private:
     float _fieldOfView = 60;
+    float _minHorizontalFieldOfView = 0;
     float _nearClip = 0.3f;
     float _farClip = 500;
     Color _backgroundColor{0.53f, 0.78f, 0.95f, 1};

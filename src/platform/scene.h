@@ -205,6 +205,9 @@ private:
     bool _isTemplate = false;
     bool _destroying = false;
     bool _keptAcrossLoads = false;
+    // ActiveInHierarchy as last worked out, valid while no active flag or parent changed since.
+    mutable bool _activeInHierarchy = false;
+    mutable uint64_t _activeEpoch = 0;
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
 };

@@ -41,7 +41,8 @@ public:
     int SortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int order) { _sortingOrder = order; }
 
-    /// Places a screen canvas over the screen (called again when the screen size changes).
+    /// Places a screen canvas over the screen. The engine does so on creation and when the screen
+    /// size changes; call it after moving the objects a screen canvas sits under.
     void FitScreen();
 
     void Awake() override;
@@ -82,11 +83,12 @@ public:
     /// Whether a screen point (pixels) lies inside the rectangle of this screen element.
     bool ContainsScreenPoint(const Vector2& point) const;
 
-    /// Recomputes the local position from the anchors (creation, screen size change).
-    void Apply();
     void Awake() override;
 
 private:
+    friend class UiModule;
+    /// Recomputes the local position from the anchors (creation, screen size change).
+    void Apply();
     Vector2 AnchorReference() const;
     Vector2 _anchorMin{0.5f, 0.5f};
     Vector2 _anchorMax{0.5f, 0.5f};

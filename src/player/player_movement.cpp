@@ -10,12 +10,12 @@
 #include "flow/start_dialog.h"
 #include "items/item_physics.h"
 #include "items/line_caster.h"
+#include "platform/audio.h"
 #include "player/animator_controller.h"
 #include "player/player_interaction_controller.h"
 #include "tutorial/tutorial_manager.h"
 #include "ui/lose_dialog.h"
 #include "ui/win_dialog.h"
-#include "platform/audio.h"
 
 using Items::ItemPhysics;
 using Items::LineCaster;
@@ -367,6 +367,16 @@ void PlayerMovement::InitPush() {
         dir = Math::ZERO;
         if (!item->LineCasters().empty() && item->LineCasters().front())
             dir = item->LineCasters().front()->GetDrawDirection();
+        // A stick let go right after the grab leaves the aim drawn before the turn with the item
+        // began. With the character between the item and the wall, the kick would drive the item
+        // back into the character and shove it through the fence: the turn comes first, and the
+        // kick follows once it is over.
+        Vector3 toItem = item->GetTransform().Position() - GetTransform().Position();
+        if (Math::Dot(Vector3{dir.x, 0, dir.z}, Vector3{toItem.x, 0, toItem.z}) < 0) {
+            RotateInDirectionWithObject();
+            if (_isRotateAnim)
+                return;
+        }
     }
     item->SetHit(GetTransform().Position(), dir);
     _isPushBoxAnim = true;

@@ -7,7 +7,8 @@
 namespace {
 
 constexpr double TAP_PAUSE = 1.0;        // between two taps on the same screen
-constexpr float ALIGNED = 0.3f;          // metres from the lane that count as lined up with it
+constexpr float ALIGNED = 0.15f;         // metres from the lane that count as lined up with it
+constexpr float ALIGNED_ENOUGH = 0.6f;   // near enough to the lane to hit its climbers
 constexpr float LANE_HALF_WIDTH = 0.9f;  // climbers this far from the aim line still get hit
 constexpr float FIGHT_RANGE = 4.0f;      // a bot over the top this near is dealt with first
 constexpr float STRIKE_RANGE = 1.8f;     // where the character stands to let its melee work
@@ -176,10 +177,12 @@ const SeenRoad* Autoplayer::AimedRoad() const {
 bool Autoplayer::DefendFromBots(Move& move) {
     const SeenBot* nearest = nullptr;
     float nearestDistance = std::numeric_limits<float>::max();
+    int close = 0;
     for (const SeenBot& bot : _view.bots) {
         if (!bot.onPlatform)
             continue;
         float d = FlatDistance(bot.position, _view.playerPosition);
+        close += d <= FIGHT_RANGE + 1;
         if (d < nearestDistance) {
             nearest = &bot;
             nearestDistance = d;
@@ -192,18 +195,54 @@ bool Autoplayer::DefendFromBots(Move& move) {
         move = Move{};
         return true;
     }
-    if (_view.gameTime < _hurtUntil) {
+    // One bot is a fair fight; two or more, or too few hit points left, and the character runs
+    // (it is faster than any bot) to where the bots are farthest.
+    bool outnumbered = close >= 1 || _view.hp <= _view.maxHp * 0.34f;
+    if (outnumbered || _view.gameTime < _hurtUntil) {
         move.hold = true;
-        move.direction = FlatDirection(nearest->position, _view.playerPosition);
+        move.direction = Escape();
+        if (Math::IsZero(move.direction))
+            move.direction = FlatDirection(nearest->position, _view.playerPosition);
         return true;
     }
     if (nearestDistance > STRIKE_RANGE) {
         move.hold = true;
-        move.direction = FlatDirection(_view.playerPosition, nearest->position);
+        move.direction = _floor.WayTo(_view.playerPosition, nearest->position);
         return true;
     }
     move = Move{};
     return true;
+}
+
+Vector3 Autoplayer::Escape() const {
+    Vector3 best{0, 0, 0};
+    float bestScore = -std::numeric_limits<float>::max();
+    for (int k = 0; k < 16; ++k) {
+        float angle = 2 * Math::PI * k / 16;
+        Vector3 d{std::cos(angle), 0, std::sin(angle)};
+        // The way out must stay on the floor all along.
+        bool open = true;
+        for (float r = 0.75f; r <= 3.0f && open; r += 0.75f)
+            open = _floor.IsOpen(_view.playerPosition + d * r);
+        if (!open)
+            continue;
+        Vector3 to = _view.playerPosition + d * 3.0f;
+        float nearestBot = std::numeric_limits<float>::max();
+        for (const SeenBot& bot : _view.bots) {
+            if (bot.onPlatform)
+                nearestBot = std::min(nearestBot, FlatDistance(bot.position, to));
+        }
+        // Batteries on the way are worth a little detour.
+        float battery = 0;
+        for (const SeenBattery& b : _view.batteries)
+            battery = std::max(battery, 1.5f - FlatDistance(b.position, to) * 0.5f);
+        float score = nearestBot + battery;
+        if (score > bestScore) {
+            bestScore = score;
+            best = d;
+        }
+    }
+    return best;
 }
 
 Autoplayer::Move Autoplayer::CarryToClimbers() {
@@ -236,13 +275,32 @@ Autoplayer::Move Autoplayer::CarryToClimbers() {
         return move;
     }
     float offset = Math::Dot(from - road->position, road->lateral);
+    bool slides = _floor.SlidesToEdge(from, _view.aim);
+    // Lined up closely enough with climbers (the item is a metre wide): let go, the kick sends the
+    // item over the edge and down the lane.
+    if (slides && std::fabs(offset) <= ALIGNED_ENOUGH && ClimbersNear(*road, offset) > 0)
+        return Move{};
+    if (!slides) {
+        // Something stands between the item and the edge: carry it to the lane's end by the edge.
+        Vector3 stage = road->position - road->outward * 1.2f;
+        stage.y = _view.playerPosition.y;
+        for (int k = 0; k < 8 && !_floor.IsOpen(stage); ++k)
+            stage -= road->outward * 0.5f;
+        move.direction = _floor.WayTo(_view.playerPosition, stage);
+        move.strength = std::clamp(FlatDistance(_view.playerPosition, stage), 0.35f, 1.0f);
+        if (!Math::IsZero(move.direction))
+            return move;
+    }
     if (std::fabs(offset) > ALIGNED) {
-        move.direction = road->lateral * (offset > 0 ? -1.0f : 1.0f);
+        Vector3 side = road->lateral * (offset > 0 ? -1.0f : 1.0f);
+        move.direction = side;
         move.strength = std::clamp(std::fabs(offset) * 1.5f, 0.35f, 1.0f);
+        // The character's own way sideways is blocked (a pillar beside it): first step on toward
+        // the edge, while the item still has floor ahead.
+        if (!_floor.IsOpen(_view.playerPosition + side * 0.6f) && _floor.IsOpen(from + _view.aim * 1.0f))
+            move.direction = _view.aim;
         return move;
     }
-    if (ClimbersNear(*road, offset) > 0)
-        return Move{};  // lined up with climbers: let go, the kick sends the item down the lane
     if (_view.gameTime >= _wiggleFlip) {
         _wiggleFlip = _view.gameTime + 0.3;
         _wiggleSign = -_wiggleSign;
@@ -294,17 +352,6 @@ Autoplayer::Move Autoplayer::ThinkGreedy() {
     for (const SeenBot& bot : _view.bots)
         climbers = climbers || bot.onWall;
 
-    // Batteries on the back go to the bear when no climber waits, or once a few are stacked.
-    if (_view.batteriesCarried > 0 && _view.hasBear && !_view.bearActive &&
-        (!climbers || _view.batteriesCarried >= 2)) {
-        if (FlatDistance(_view.playerPosition, _view.bearPosition) <= BEAR_RANGE)
-            return Move{};
-        move.hold = true;
-        move.direction = _floor.WayTo(_view.playerPosition, _view.bearPosition);
-        move.strength = 1;
-        return move;
-    }
-
     const SeenItem* item = nullptr;
     float itemDistance = std::numeric_limits<float>::max();
     for (const SeenItem& seen : _view.items) {
@@ -328,19 +375,42 @@ Autoplayer::Move Autoplayer::ThinkGreedy() {
             batteryDistance = d;
         }
     }
-    // An item first while bots climb; a battery first otherwise, or when it lies much nearer.
-    bool goBattery = battery && (!item || !climbers || batteryDistance * 2 < itemDistance);
+    // The bear wins the level: batteries come first unless bots climb and an item is at hand.
+    // What is carried goes to the bear when it completes the charge, when a few are stacked, or
+    // when nothing else is to do.
+    bool canCharge = _view.hasBear && !_view.bearActive && _view.batteriesCarried > 0;
+    bool completes = canCharge && _view.batteryShare > 0 &&
+                     _view.charge + _view.batteriesCarried * _view.batteryShare >= _view.fullCharge;
+    enum class Goal { None, Bear, Battery, Item } goal = Goal::None;
+    if (completes)
+        goal = Goal::Bear;
+    else if (battery && batteryDistance <= 5)
+        goal = Goal::Battery;
+    else if (canCharge && _view.batteriesCarried >= 3)
+        goal = Goal::Bear;
+    else if (item && climbers)
+        goal = Goal::Item;
+    else if (battery)
+        goal = Goal::Battery;
+    else if (canCharge)
+        goal = Goal::Bear;
+    else if (item)
+        goal = Goal::Item;
     Vector3 target;
-    if (goBattery) {
-        target = battery->position;
-    } else if (item) {
-        target = item->position;
-    } else if (_view.batteriesCarried > 0 && _view.hasBear && !_view.bearActive) {
-        if (FlatDistance(_view.playerPosition, _view.bearPosition) <= BEAR_RANGE)
+    switch (goal) {
+        case Goal::None:
             return Move{};
-        target = _view.bearPosition;
-    } else {
-        return Move{};
+        case Goal::Bear:
+            if (FlatDistance(_view.playerPosition, _view.bearPosition) <= BEAR_RANGE)
+                return Move{};
+            target = _view.bearPosition;
+            break;
+        case Goal::Battery:
+            target = battery->position;
+            break;
+        case Goal::Item:
+            target = item->position;
+            break;
     }
     move.hold = true;
     move.direction = _floor.WayTo(_view.playerPosition, target);

@@ -49,6 +49,8 @@ private:
     Move CarryToClimbers();
     Move CarryToPushZone();
     bool DefendFromBots(Move& move);
+    /// The way that leads farthest from the bots on the platform, zero when none is open.
+    Vector3 Escape() const;
     const SeenRoad* RoadById(int id) const;
     const SeenRoad* AimedRoad() const;
     int ClimbersNear(const SeenRoad& road, float lateral) const;

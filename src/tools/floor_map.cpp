@@ -18,6 +18,8 @@ void FloorMap::Survey(const Vector3& center) {
     _height = center.y;
     _origin = center - Vector3{SIZE * CELL / 2, 0, SIZE * CELL / 2};
     _cells.assign(SIZE * SIZE, false);
+    _floor.assign(SIZE * SIZE, false);
+    _obstacle.assign(SIZE * SIZE, false);
     _flowGoal = -1;
     std::vector<RaycastHit> hits;
     std::vector<Collider*> blockers;
@@ -31,12 +33,18 @@ void FloorMap::Survey(const Vector3& center) {
                 floor || (h.collider && h.collider->IsWalkable() && std::fabs(h.point.y - _height) < 1.0f);
         if (!floor)
             continue;
+        _floor[i] = true;
         Physics::OverlapSphere(c + Vector3{0, 0.6f, 0}, BODY_RADIUS, blockers,
                                LayerMask::Layer(PLAYER_FENCE) | LayerMask::Layer(STATIC_OBJECT),
                                QueryTriggers::Ignore);
         bool blocked = false;
-        for (Collider* b : blockers)
-            blocked = blocked || !b->IsWalkable();
+        for (Collider* b : blockers) {
+            if (b->IsWalkable())
+                continue;
+            blocked = true;
+            if (b->GetGameObject().Layer() == STATIC_OBJECT)
+                _obstacle[i] = true;
+        }
         _cells[i] = !blocked;
     }
 }
@@ -120,6 +128,37 @@ void FloorMap::Flow(int goal) {
             }
         }
     }
+}
+
+bool FloorMap::IsOpen(const Vector3& p) const {
+    if (!IsSurveyed())
+        return true;
+    int cell = CellOf(p);
+    return cell >= 0 && _cells[cell];
+}
+
+bool FloorMap::SlidesToEdge(const Vector3& from, const Vector3& direction) const {
+    if (!IsSurveyed())
+        return true;
+    Vector3 d = direction;
+    d.y = 0;
+    if (Math::IsZero(d))
+        return false;
+    d = Math::Normalized(d);
+    bool leftFloor = false;
+    for (float s = 0.5f; s < SIZE * CELL; s += CELL / 2) {
+        int cell = CellOf(from + d * s);
+        if (cell < 0)
+            return true;
+        if (!_floor[cell]) {
+            leftFloor = true;
+            continue;
+        }
+        // Floor again after a gap: a hole, which the item would drop into.
+        if (leftFloor || _obstacle[cell])
+            return false;
+    }
+    return true;
 }
 
 bool FloorMap::Reaches(const Vector3& from, const Vector3& to) {

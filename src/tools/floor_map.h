@@ -15,6 +15,11 @@ public:
     /// The way to go from `from` to `to`: straight when nothing is in the way, else toward the next
     /// turn of a path around it. Zero when no way is known.
     Vector3 WayTo(const Vector3& from, const Vector3& to);
+    /// Whether the character can stand there (true everywhere before a survey).
+    bool IsOpen(const Vector3& p) const;
+    /// Whether an item kicked from `from` along `direction` slides to the platform's edge without
+    /// meeting an obstacle or a hole on the way.
+    bool SlidesToEdge(const Vector3& from, const Vector3& direction) const;
     /// Whether `to` can be reached from `from` on foot.
     bool Reaches(const Vector3& from, const Vector3& to);
 
@@ -31,7 +36,9 @@ private:
     Vector3 _origin{0, 0, 0};        // the corner of cell 0
     float _height = 0;
     Vector3 _surveyedAt{1e9f, 0, 0};
-    std::vector<bool> _cells;  // open to walk
+    std::vector<bool> _cells;     // open to walk
+    std::vector<bool> _floor;     // floor under it
+    std::vector<bool> _obstacle;  // an obstacle stands on it (fences stop only the character)
     std::vector<int> _distance;
     std::vector<int> _next;
     int _flowGoal = -1;

@@ -73,6 +73,7 @@ void PlayerView::Capture(double time) {
     holding = false;
     aim = Math::ZERO;
     batteriesCarried = 0;
+    batteryShare = 0;
     const Transform* playerTransform = nullptr;
     if (player) {
         playerTransform = &player->GetTransform();
@@ -84,8 +85,10 @@ void PlayerView::Capture(double time) {
                 maxHp = health->maxHp;
             }
         }
-        if (auto* inventory = player->GetComponent<Characters::Player::Inventory>())
+        if (auto* inventory = player->GetComponent<Characters::Player::Inventory>()) {
             batteriesCarried = inventory->BatteryCount();
+            batteryShare = inventory->GetBatteryFillAmount();
+        }
         if (Items::ItemPhysics* held = player->HeldItem()) {
             if (!held->LineCasters().empty() && held->LineCasters().front())
                 aim = Flat(held->LineCasters().front()->GetDrawDirection());

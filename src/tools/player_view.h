@@ -57,6 +57,7 @@ struct PlayerView {
     bool holding = false;
     Vector3 aim{0, 0, 0};  // the held item's aim line, zero while none is drawn
     int batteriesCarried = 0;
+    int batteryShare = 0;  // the charge one carried battery gives the bear
 
     bool hasBear = false;
     Vector3 bearPosition{0, 0, 0};

@@ -4,6 +4,7 @@
 
 #include "flow/analytics_manager.h"
 #include "flow/game_manager.h"
+#include "flow/start_dialog.h"
 #include "platform/tween.h"
 #include "ui/dialog_buttons.h"
 #include "ui/info_dialog.h"
@@ -12,6 +13,8 @@
 namespace EndOfRun {
 
 void ReportFinish(bool won) {
+    if (StartDialog::INSTANCE)
+        StartDialog::INSTANCE->ReportStartNow();
     if (!AnalyticsManager::Instance)
         return;
     GameManager& game = *GameManager::INSTANCE;

@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
+#include "platform/vibration.h"
 #include "ui/info_dialog.h"
 #include "ui/settings_dialog.h"
 
@@ -59,6 +60,18 @@ TEST_F(SettingsTest, TheSoundSwitchSilencesTheMixAndAStoredOffHoldsAfterALoad) {
     EXPECT_TRUE(heard());
     ButtonAt("SettingsDialog/Panel/Fan/Sound").Click();
     EXPECT_FALSE(heard());
+}
+
+TEST_F(SettingsTest, TheVibrationSwitchTurnsTheControllersRumbleOnAndOff) {
+    Prefs::SetInt(SettingsDialog::VIBRO_PREFS, 0);
+    LoadDialogs();
+    EXPECT_FALSE(Vibration::IsEnabled()) << "stored off: no rumble from the load on";
+    ButtonAt("SettingsDialog/Panel/SettingsButton").Click();
+    RunSeconds(0.35);
+    ButtonAt("SettingsDialog/Panel/Fan/Vibro").Click();
+    EXPECT_TRUE(Vibration::IsEnabled());
+    ButtonAt("SettingsDialog/Panel/Fan/Vibro").Click();
+    EXPECT_FALSE(Vibration::IsEnabled());
 }
 
 TEST_F(SettingsTest, TheFanBlocksItsButtonsWhileItMovesAndPlacesTheOfferedOnesInColumn) {

@@ -6,6 +6,7 @@
 #include "flow/start_dialog.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
+#include "ui/lose_dialog.h"
 
 namespace {
 
@@ -38,6 +39,19 @@ TEST_F(DialogsTest, TheStartScreenShowsTheLevelAndStartsTheRunOnceAfterItsFade) 
     RunSeconds(3);
     EXPECT_EQ(Reports("level_start"), 1);
     EXPECT_EQ(Prefs::GetInt(Constants::Prefs::LEVEL_TRIES_COUNTER), 1);
+}
+
+TEST_F(DialogsTest, ARunLostWithinItsFirstSecondReportsItsStartFirstAndOnlyOnce) {
+    LoadDialogs();
+    StartDialog::INSTANCE->StartGame();
+    RunSeconds(0.7);  // past the fade: the run is on, its start report is due 1 s later
+    ASSERT_TRUE(GameManager::INSTANCE->IsGameRunning());
+    LoseDialog::INSTANCE->ShowLose();
+    ASSERT_EQ(sink->events.size(), 2u);
+    EXPECT_EQ(sink->events[0].name, "level_start");
+    EXPECT_EQ(sink->events[1].name, "level_finish");
+    RunSeconds(2);
+    EXPECT_EQ(Reports("level_start"), 1) << "the delayed report does not come again";
 }
 
 TEST_F(DialogsTest, ThePromptPulsesAndTheBackgroundFadesOut) {

@@ -7,6 +7,7 @@
 #include "enemies_fixture.h"
 #include "engine/core/asset_registry.h"
 #include "items/item.h"
+#include "items/item_physics.h"
 
 namespace {
 
@@ -61,6 +62,52 @@ TEST_F(BotDeathTest, AnItemFallingOnAClimbingBotKnocksItOffTheWallIntoTheResetZo
     EXPECT_FALSE(bot->IsDead());
     EXPECT_TRUE(AllBonesKinematic(*bot));
     EXPECT_EQ(Deaths(), 1) << "the reset zone reports no second death";
+}
+
+TEST_F(BotDeathTest, ACrateWhoseHitIsUsedUpFallsThroughTheLevelAndReturnsToThePool) {
+    // The crate makes one kill, then loses its colliders: it must still leave play below the level,
+    // as the reset zone sends any item back, or it falls for ever and the spawner copies it anew.
+    struct Case {
+        const char* what;
+        bool onPlatform;
+    };
+    for (const Case& c :
+         {Case{"dropped onto a bot on the wall", false}, Case{"kicked into a bot on the platform", true}}) {
+        LoadWalls();
+        Bot* bot = c.onPlatform ? BotOnPlatform() : PlaceBot(1, 1);
+        ASSERT_NE(bot, nullptr) << c.what;
+        if (!c.onPlatform)
+            RunSeconds(1);
+        GameObject* crate = Copy("ItemCrate");
+        ASSERT_NE(crate, nullptr);
+        auto* item = crate->GetComponent<Items::Item>();
+        Vector3 target = bot->GetTransform().Position();
+        Vector3 start = c.onPlatform ? Vector3{target.x, 1, target.z - 3} : target + Vector3{0, 4, 0.6f};
+        crate->GetTransform().SetPosition(start);
+        item->ResetItem();
+        if (c.onPlatform) {
+            RunSeconds(1);
+            auto* physics = crate->GetComponent<Items::ItemPhysics>();
+            Vector3 from = crate->GetTransform().Position();
+            physics->SetHit(from - Vector3{0, 0, 1}, Vector3{target.x - from.x, 0, target.z - from.z});
+            physics->StartHit();
+        }
+        ASSERT_TRUE(RunUntil([&] { return bot->IsDead(); }, 3)) << c.what;
+        EXPECT_EQ(item->CurrentAllowedHits(), 0) << c.what;
+        EXPECT_FALSE(crate->GetComponent<Collider>()->IsEnabled()) << c.what;
+
+        ASSERT_TRUE(RunUntil([&] { return !item->IsActive; }, 10)) << c.what << ": never left play";
+        EXPECT_FALSE(crate->ActiveSelf()) << c.what;
+        EXPECT_GT(crate->GetTransform().Position().y, -85) << c.what << ": left play at the reset zone";
+
+        // Taken from the pool again, it is whole: it lands on the platform and stays there.
+        crate->GetTransform().SetPosition({0, 1, 0});
+        crate->SetActive(true);
+        item->ResetItem();
+        RunSeconds(1.5);
+        EXPECT_TRUE(item->IsActive) << c.what;
+        EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.1f) << c.what;
+    }
 }
 
 TEST_F(BotDeathTest, AKillOnThePlatformCollapsesTheBotAndReturnsItToThePoolThreeSecondsLater) {

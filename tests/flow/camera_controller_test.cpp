@@ -5,6 +5,8 @@
 #include "engine/core/world.h"
 #include "engine_fixture.h"
 #include "flow/camera_controller.h"
+#include "flow/game_manager.h"
+#include "platform/rendering.h"
 
 namespace {
 
@@ -69,5 +71,54 @@ TEST_F(CameraControllerTest, StaticModeNeverMovesOrTurnsTheRig) {
     EXPECT_FLOAT_EQ(rig->Position().x, 5);
     EXPECT_NEAR(Math::Angle(rig->Rotation(), start), 0, 1e-4);
 }
+
+// The shipped scene's rig on phone screens: with the character where a run starts, the platform
+// from side to side and the climbers on every wall (half way up, a little out from the face) are in
+// the picture, below the coins-and-level panel.
+class ShippedFramingTest : public EngineFixture, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    ShippedFramingTest() {
+        config.assetsDir = FixturesDir().parent_path() / "assets";
+        config.screenWidth = GetParam().first;
+        config.screenHeight = GetParam().second;
+    }
+};
+
+TEST_P(ShippedFramingTest, ThePlatformAndEveryWallsClimbersAreOnScreen) {
+    LoadScene("Game");
+    RunSeconds(0.5);
+    Camera* camera = Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(GameManager::INSTANCE->SpawnedLevel(), nullptr);
+    const Transform& level = GameManager::INSTANCE->SpawnedLevel()->GetTransform();
+    float w = static_cast<float>(config.screenWidth), h = static_cast<float>(config.screenHeight);
+    // The panel's band: the top eighth of the screen.
+    float top = h * 0.875f;
+    struct Spot {
+        const char* name;
+        Vector3 world;  // in the level's frame
+    };
+    const Spot spots[] = {
+        {"platform's near-left corner", {-6, 0, -6}},
+        {"platform's near-right corner", {6, 0, -6}},
+        {"platform's far-left corner", {-6, 0, 6}},
+        {"platform's far-right corner", {6, 0, 6}},
+        {"climber on the south-west road", {-2.5f, -5, -6.3f}},
+        {"climber on the south-east road", {2.5f, -5, -6.3f}},
+        {"climber on the east road", {6.3f, -5, -1.5f}},
+        {"climber on the west road", {-6.3f, -5, 1.5f}},
+    };
+    for (const Spot& spot : spots) {
+        Vector3 screen = camera->WorldToScreenPoint(level.TransformPoint(spot.world));
+        EXPECT_GT(screen.z, 0) << spot.name;
+        EXPECT_GE(screen.x, 0) << spot.name;
+        EXPECT_LE(screen.x, w) << spot.name;
+        EXPECT_GE(screen.y, 0) << spot.name;
+        EXPECT_LE(screen.y, top) << spot.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneShapes, ShippedFramingTest,
+                         ::testing::Values(std::pair{540, 960}, std::pair{540, 1170}, std::pair{1080, 2340}));
 
 }  // namespace

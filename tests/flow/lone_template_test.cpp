@@ -30,4 +30,30 @@ TEST_F(LoneTemplateTest, EveryShippedTemplateRunsWithoutTheRestOfTheGame) {
     EXPECT_GE(placed, 10);
 }
 
+// The inputs with which the template fuzzer crashed the game, each placed as a template of its own
+// next to the shipped ones.
+TEST_F(LoneTemplateTest, TemplatesTheFuzzerCrashedTheGameWithNowLoadAndRun) {
+    std::filesystem::path assets = TempDir() / "assets";
+    std::filesystem::create_directories(assets / "templates");
+    for (const auto& entry : std::filesystem::directory_iterator(config.assetsDir)) {
+        if (entry.path().filename() != "templates")
+            std::filesystem::create_symlink(entry.path(), assets / entry.path().filename());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(config.assetsDir / "templates"))
+        std::filesystem::create_symlink(entry.path(), assets / "templates" / entry.path().filename());
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(FixturesDir() / "fixtures" / "fuzz_finds")) {
+        std::string name = "Found" + std::to_string(found++);
+        std::filesystem::copy_file(entry.path(), assets / "templates" / (name + ".json"));
+    }
+    ASSERT_GE(found, 2);
+    config.assetsDir = assets;
+    Engine::Init(config);
+    for (int i = 0; i < found; ++i) {
+        std::ofstream(TempDir() / "Lone.json") << R"({"objects": [{"template": "Found)" << i << R"("}]})";
+        LoadScene("Lone");
+        RunFrames(90);
+    }
+}
+
 }  // namespace

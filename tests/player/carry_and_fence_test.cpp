@@ -56,6 +56,16 @@ protected:
         }
     }
     bool InsideFences(const Vector3& p) { return std::fabs(p.x) < 6.0f && std::fabs(p.z) < 6.0f; }
+    /// Starts the run with one bot climbing road 1, on the south wall: every aim points south.
+    void StartWithABotOnTheSouthWall() {
+        StartRun();
+        SetCameraYaw(0);
+        auto* spawner = Managers::EnemySpawner::INSTANCE.Get();
+        ASSERT_NE(spawner, nullptr);
+        spawner->StartRoutine(spawner->SpawnEnemy(1, 1, 0));
+        RunFrames(2);
+        ASSERT_EQ(spawner->GetAliveEnemies(), 1);
+    }
 };
 
 TEST_F(CarryTest, ABotWalkingIntoTheHeldItemCannotPushTheCharacterThroughAFence) {
@@ -100,14 +110,8 @@ TEST_F(CarryTest, TheHeavyBlockHeldAmongLyingItemsNeverPinsTheCharacter) {
 }
 
 TEST_F(CarryTest, AnItemHeldOutPastTheWallStillAimsAtTheWall) {
-    StartRun();
-    SetCameraYaw(0);
-    auto* spawner = Managers::EnemySpawner::INSTANCE.Get();
-    ASSERT_NE(spawner, nullptr);
-    // A bot climbs road 1, on the south wall: the aim points south, out over the edge.
-    spawner->StartRoutine(spawner->SpawnEnemy(1, 1, 0));
-    RunFrames(2);
-    ASSERT_EQ(spawner->GetAliveEnemies(), 1);
+    // The aim points south, out over the edge.
+    StartWithABotOnTheSouthWall();
     PlayerTransform().SetPosition({-2.5f, 0.5f, -3.6f});
     Item* crate = PlaceItem("ItemCrate", {-2.5f, 0.5f, -4.6f});
     TakeHold(crate, 0, -1);
@@ -121,12 +125,7 @@ TEST_F(CarryTest, AnItemHeldOutPastTheWallStillAimsAtTheWall) {
 }
 
 TEST_F(CarryTest, AHoldThatAimsWhereTheLastOneTurnedStillTurnsTheCharacterToItsAim) {
-    StartRun();
-    SetCameraYaw(0);
-    auto* spawner = Managers::EnemySpawner::INSTANCE.Get();
-    spawner->StartRoutine(spawner->SpawnEnemy(1, 1, 0));
-    RunFrames(2);
-    ASSERT_EQ(spawner->GetAliveEnemies(), 1);
+    StartWithABotOnTheSouthWall();
     // First hold: taken facing east, the aim turns the character south.
     PlayerTransform().SetPosition({-1, 0.5f, -2});
     Item* first = PlaceItem("ItemCrate", {0, 0.5f, -2});
@@ -146,6 +145,38 @@ TEST_F(CarryTest, AHoldThatAimsWhereTheLastOneTurnedStillTurnsTheCharacterToItsA
     EXPECT_LT(PlayerTransform().Forward().z, -0.99f) << "turned to the aim, the crate in front";
     Vector3 toCrate = second->GetTransform().Position() - PlayerTransform().Position();
     EXPECT_LT(toCrate.z, -0.5f);
+}
+
+TEST_F(CarryTest, AStickLetGoRightAfterTheGrabTurnsWithTheItemBeforeTheKick) {
+    // The character stands between the crate and the south wall, where a bot climbs. The stick is
+    // pushed for one step only: the aim is drawn toward the wall, through the character, before any
+    // turn begins. A kick along it would drive the crate back into the character and shove it
+    // through the fence.
+    StartWithABotOnTheSouthWall();
+    PlayerTransform().SetPosition({-2.5f, 0.5f, -4.6f});
+    Item* crate = PlaceItem("ItemCrate", {-2.5f, 0.5f, -3.6f});
+    RunSeconds(0.6);
+    Movement().OnCollisionEnter(ContactWith(crate, {0, 0, 0.9f}));
+    ASSERT_TRUE(Movement().IsGrabbing());
+    Items::LineCaster* line = PhysicsOf(crate).LineCasters().front().Get();
+    Stick(1, 0);
+    for (int i = 0; i < 10 && Math::IsZero(line->GetDrawDirection()); ++i)
+        RunFrames(1);
+    ASSERT_LT(line->GetDrawDirection().z, 0) << "aimed at the south wall";
+    ASSERT_FALSE(Movement().IsRotateAnim()) << "the turn has not begun";
+    ReleaseStick();
+
+    for (int i = 0; i < 240 && !Movement().IsPushBoxAnim(); ++i)
+        RunFrames(1);
+    ASSERT_TRUE(Movement().IsPushBoxAnim()) << "the kick still comes";
+    Vector3 toCrate = crate->GetTransform().Position() - PlayerTransform().Position();
+    EXPECT_LT(toCrate.z, -0.5f) << "turned first: the crate lies between the character and the wall";
+    EXPECT_LT(PhysicsOf(crate).SlideDirection().z, 0);
+    RunSeconds(3);
+    Vector3 p = PlayerTransform().Position();
+    EXPECT_TRUE(InsideFences(p)) << p.x << ", " << p.z;
+    EXPECT_GT(p.z, -5.7f);
+    EXPECT_FALSE(crate->IsActive) << "kicked over the edge";
 }
 
 }  // namespace

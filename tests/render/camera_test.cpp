@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/render_module.h"
 #include "engine_fixture.h"
 #include "platform/rendering.h"
 
@@ -75,6 +76,37 @@ TEST_F(CameraTest, ProjectionFollowsTheCameraPoseAndRoundTrips) {
 TEST_F(CameraTest, ScreenSizeIsTheConfiguredOneWithoutADisplay) {
     EXPECT_EQ(Screen::Width(), 540);
     EXPECT_EQ(Screen::Height(), 960);
+}
+
+TEST_F(CameraTest, AMinimumHorizontalViewHoldsTheSidesOnTallScreens) {
+    Camera* camera = MakeCamera("MainCamera");
+    camera->SetFieldOfView(55);
+    camera->SetMinHorizontalFieldOfView(30);
+    struct Case {
+        int width, height;
+        bool widened;
+    };
+    const Case cases[] = {
+        {540, 960, false},   // 9:16: 55° tall already sees 32.6° across
+        {540, 1170, true},   // 9:19.5: 27° across, widened to 30°
+        {1080, 2400, true},  // 9:20
+    };
+    // A point 15° to the side, 10 units ahead: the screen's edge whenever the view widened.
+    Vector3 side{10 * std::tan(15.0f * Math::DEG2RAD), 0, 10};
+    for (const Case& c : cases) {
+        RenderModule::Active()->Resize(c.width, c.height);
+        float x = camera->WorldToScreenPoint(side).x;
+        if (!c.widened) {
+            EXPECT_LT(x, static_cast<float>(c.width)) << c.width << "x" << c.height;
+            EXPECT_FLOAT_EQ(camera->EffectiveFieldOfView(), 55.0f);
+            continue;
+        }
+        EXPECT_NEAR(x, static_cast<float>(c.width), 0.5f) << c.width << "x" << c.height;
+        EXPECT_GT(camera->EffectiveFieldOfView(), 55.0f);
+        Vector3 edge =
+            camera->ScreenToWorldPoint({static_cast<float>(c.width), static_cast<float>(c.height) / 2, 10});
+        EXPECT_NEAR(edge.x, side.x, 1e-3f) << "the screen's edge maps back to the same point";
+    }
 }
 
 }  // namespace

@@ -81,7 +81,9 @@ TEST_F(SimulatorTest, FailingAndHangingRunsAreReportedWithTheirSeedsAndTheOthers
     fs::path slow = TempDir() / "slow";
     ProgramResult hung = Sim("--levels 1 --runs 2 --policy idle --timeout 0.001 --out " + slow.string());
     EXPECT_EQ(hung.exitCode, 3) << hung.output;
-    for (const Json& run : Report(slow)["runs"])
+    Json slowReport = Report(slow);
+    ASSERT_EQ(slowReport["runs"].size(), 2u);
+    for (const Json& run : slowReport["runs"])
         EXPECT_EQ(run["status"], "hung") << run.dump();
 }
 

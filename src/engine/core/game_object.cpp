@@ -26,6 +26,7 @@ void EngineAccess::DetachSilently(Transform& t) {
     auto& siblings = t._parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
     t._parent = nullptr;
+    EngineAccess::HierarchyChanged();
     t.Invalidate();
 }
 
@@ -33,6 +34,7 @@ void EngineAccess::AttachSilently(Transform& child, Transform& parent) {
     DetachSilently(child);
     parent._children.push_back(&child);
     child._parent = &parent;
+    EngineAccess::HierarchyChanged();
     child.Invalidate();
 }
 
@@ -76,12 +78,26 @@ void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameOb
     }
 }
 
+namespace {
+// Bumped by every change of an active flag or a parent; starts above the objects' initial 0.
+uint64_t g_hierarchyEpoch = 1;
+}  // namespace
+
+void EngineAccess::HierarchyChanged() {
+    ++g_hierarchyEpoch;
+}
+
 bool GameObject::ActiveInHierarchy() const {
-    for (const Transform* t = _transform; t; t = t->Parent()) {
-        if (!t->GetGameObject()._activeSelf)
-            return false;
-    }
-    return true;
+    // Asked for every component in every pass of the frame; the walk up the parents runs only
+    // after the hierarchy changed.
+    if (_activeEpoch == g_hierarchyEpoch)
+        return _activeInHierarchy;
+    bool active = true;
+    for (const Transform* t = _transform; t && active; t = t->Parent())
+        active = t->GetGameObject()._activeSelf;
+    _activeInHierarchy = active;
+    _activeEpoch = g_hierarchyEpoch;
+    return active;
 }
 
 void GameObject::SetActive(bool active) {
@@ -89,6 +105,7 @@ void GameObject::SetActive(bool active) {
         return;
     bool wasActive = ActiveInHierarchy();
     _activeSelf = active;
+    EngineAccess::HierarchyChanged();
     if (_isTemplate)
         return;
     bool isActive = ActiveInHierarchy();
@@ -120,6 +137,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     _parent = parent;
+    EngineAccess::HierarchyChanged();
     if (parent)
         parent->_children.push_back(this);
     if (worldPositionStays) {

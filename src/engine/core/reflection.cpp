@@ -103,91 +103,24 @@ nlohmann::ordered_json DumpWriter::Take() {
 
 // ---- leaf readers ----
 
-bool Read(const Node& n, bool& v, LoadContext& c) {
-    return c.Read(Json(n), v);
+bool Read(const json& j, bool& v, LoadContext& c) {
+    return c.Read(j, v);
 }
-bool Read(const Node& n, int& v, LoadContext& c) {
-    return c.Read(Json(n), v);
+bool Read(const json& j, int& v, LoadContext& c) {
+    return c.Read(j, v);
 }
-bool Read(const Node& n, float& v, LoadContext& c) {
-    return c.Read(Json(n), v);
+bool Read(const json& j, std::string& v, LoadContext& c) {
+    return c.Read(j, v);
 }
-bool Read(const Node& n, double& v, LoadContext& c) {
-    return c.Read(Json(n), v);
+bool Read(const json& j, Vector3& v, LoadContext& c) {
+    return c.ReadFloats(j, &v.x, 3, "expected [x, y, z]");
 }
-bool Read(const Node& n, std::string& v, LoadContext& c) {
-    return c.Read(Json(n), v);
-}
-bool Read(const Node& n, Vector2& v, LoadContext& c) {
-    return c.ReadFloats(Json(n), &v.x, 2, "expected [x, y]");
-}
-bool Read(const Node& n, Vector3& v, LoadContext& c) {
-    return c.ReadFloats(Json(n), &v.x, 3, "expected [x, y, z]");
-}
-bool Read(const Node& n, Vector4& v, LoadContext& c) {
-    return c.ReadFloats(Json(n), &v.x, 4, "expected [x, y, z, w]");
-}
-
-bool Read(const Node& n, Quaternion& v, LoadContext& c) {
+bool Read(const json& j, Quaternion& v, LoadContext& c) {
     Vector3 euler;
-    if (!c.ReadFloats(Json(n), &euler.x, 3, "expected Euler angles [x, y, z] in degrees"))
+    if (!c.ReadFloats(j, &euler.x, 3, "expected Euler angles [x, y, z] in degrees"))
         return false;
     v = Math::Euler(euler);
     return true;
-}
-
-bool Read(const Node& n, Color& v, LoadContext& c) {
-    return c.ReadColor(Json(n), v);
-}
-
-// ---- writers ----
-
-void Write(DumpWriter& w, bool v) {
-    w.Value(v);
-}
-void Write(DumpWriter& w, int v) {
-    w.Value(v);
-}
-void Write(DumpWriter& w, float v) {
-    w.Value(v);
-}
-void Write(DumpWriter& w, double v) {
-    w.Value(v);
-}
-void Write(DumpWriter& w, const std::string& v) {
-    w.Value(v);
-}
-void Write(DumpWriter& w, const Vector2& v) {
-    w.Value({v.x, v.y});
-}
-void Write(DumpWriter& w, const Vector3& v) {
-    w.Value({v.x, v.y, v.z});
-}
-void Write(DumpWriter& w, const Vector4& v) {
-    w.Value({v.x, v.y, v.z, v.w});
-}
-void Write(DumpWriter& w, const Quaternion& v) {
-    Vector3 e = Math::EulerAngles(v);
-    w.Value({e.x, e.y, e.z});
-}
-void Write(DumpWriter& w, const Color& v) {
-    w.Value({v.r, v.g, v.b, v.a});
-}
-
-void BeginArray(DumpWriter& w) {
-    w.Begin(nlohmann::ordered_json::array());
-}
-void EndArray(DumpWriter& w) {
-    w.End();
-}
-void BeginObject(DumpWriter& w) {
-    w.Begin(nlohmann::ordered_json::object());
-}
-void Key(DumpWriter& w, std::string_view key) {
-    w.SetKey(key);
-}
-void EndObject(DumpWriter& w) {
-    w.End();
 }
 
 namespace {
@@ -235,8 +168,8 @@ void WriteAsset(DumpWriter& w, const void* asset) {
 
 // ---- references ----
 
-bool ReadRef(const Node& n, RefBase& ref, RefMatcher match, const char* expected, LoadContext& c) {
-    const json& j = Json(n);
+bool ReadRef(const json& j, RefBase& ref, Object* (*match)(GameObject&, Component*), const char* expected,
+             LoadContext& c) {
     ref.Reset();
     if (j.is_null())
         return true;
@@ -348,10 +281,9 @@ void ResolvePending(LoadContext& c) {
     c.pending.clear();
 }
 
-// ---- assets, arrays, objects ----
+// ---- assets ----
 
-bool ReadAsset(const Node& n, std::shared_ptr<void>& asset, const char* kind, LoadContext& c) {
-    const json& j = Json(n);
+bool ReadAsset(const json& j, std::shared_ptr<void>& asset, const char* kind, LoadContext& c) {
     asset.reset();
     if (j.is_null())
         return true;
@@ -370,63 +302,203 @@ bool ReadAsset(const Node& n, std::shared_ptr<void>& asset, const char* kind, Lo
     return true;
 }
 
-bool ExpectArray(const Node& n, size_t& size, LoadContext& c) {
-    if (!Json(n).is_array()) {
-        c.Fail("expected an array");
-        return false;
+// ---- values of every kind ----
+
+namespace {
+template <class T>
+T& As(void* value) {
+    return *static_cast<T*>(value);
+}
+template <class T>
+const T& As(const void* value) {
+    return *static_cast<const T*>(value);
+}
+}  // namespace
+
+bool ReadValue(const ValueType& type, const json& j, void* value, LoadContext& c) {
+    switch (type.kind) {
+        case ValueKind::Bool:
+            return c.Read(j, As<bool>(value));
+        case ValueKind::Int:
+            return c.Read(j, As<int>(value));
+        case ValueKind::Float:
+            return c.Read(j, As<float>(value));
+        case ValueKind::Double:
+            return c.Read(j, As<double>(value));
+        case ValueKind::String:
+            return c.Read(j, As<std::string>(value));
+        case ValueKind::Vector2:
+            return c.ReadFloats(j, &As<Vector2>(value).x, 2, "expected [x, y]");
+        case ValueKind::Vector3:
+            return c.ReadFloats(j, &As<Vector3>(value).x, 3, "expected [x, y, z]");
+        case ValueKind::Vector4:
+            return c.ReadFloats(j, &As<Vector4>(value).x, 4, "expected [x, y, z, w]");
+        case ValueKind::Quaternion:
+            return Read(j, As<Quaternion>(value), c);
+        case ValueKind::Color:
+            return c.ReadColor(j, As<Color>(value));
+        case ValueKind::Number: {
+            int number = 0;
+            if (!c.Read(j, number))
+                return false;
+            type.setNumber(value, number);
+            return true;
+        }
+        case ValueKind::Reference:
+            return ReadRef(j, *type.reference(value), type.match,
+                           "a reference \"@/Path\", \"@../Path\" or \"template:Name\"", c);
+        case ValueKind::Asset: {
+            std::shared_ptr<void> asset;
+            if (!ReadAsset(j, asset, type.assetKind, c))
+                return false;
+            type.setAsset(value, std::move(asset));
+            return true;
+        }
+        case ValueKind::List: {
+            if (!c.ExpectArray(j))
+                return false;
+            // Sized before any element is read: pending references point into the elements.
+            type.resize(value, j.size());
+            bool ok = true;
+            for (size_t i = 0; i < j.size(); ++i) {
+                c.Push(i);
+                ok = ReadValue(*type.element, j[i], type.at(value, i), c) && ok;
+                c.Pop();
+            }
+            return ok;
+        }
+        case ValueKind::Struct:
+            return ReadFields(j, value, type.fields(), c);
     }
-    size = Json(n).size();
-    return true;
+    return false;
 }
 
-Node ArrayItem(const Node& n, size_t index, LoadContext&) {
-    return MakeNode(Json(n)[index]);
+void CopyValue(const ValueType& type, const void* source, void* copy, CopyContext& c) {
+    switch (type.kind) {
+        case ValueKind::Bool:
+            As<bool>(copy) = As<bool>(source);
+            break;
+        case ValueKind::Int:
+            As<int>(copy) = As<int>(source);
+            break;
+        case ValueKind::Float:
+            As<float>(copy) = As<float>(source);
+            break;
+        case ValueKind::Double:
+            As<double>(copy) = As<double>(source);
+            break;
+        case ValueKind::String:
+            As<std::string>(copy) = As<std::string>(source);
+            break;
+        case ValueKind::Vector2:
+            As<Vector2>(copy) = As<Vector2>(source);
+            break;
+        case ValueKind::Vector3:
+            As<Vector3>(copy) = As<Vector3>(source);
+            break;
+        case ValueKind::Vector4:
+            As<Vector4>(copy) = As<Vector4>(source);
+            break;
+        case ValueKind::Quaternion:
+            As<Quaternion>(copy) = As<Quaternion>(source);
+            break;
+        case ValueKind::Color:
+            As<Color>(copy) = As<Color>(source);
+            break;
+        case ValueKind::Number:
+            type.setNumber(copy, type.getNumber(source));
+            break;
+        case ValueKind::Reference:
+            CopyRef(*type.reference(const_cast<void*>(source)), *type.reference(copy), c);
+            break;
+        case ValueKind::Asset:
+            type.setAsset(copy, type.getAsset(source));
+            break;
+        case ValueKind::List: {
+            size_t size = type.size(source);
+            type.resize(copy, size);
+            for (size_t i = 0; i < size; ++i)
+                CopyValue(*type.element, type.at(const_cast<void*>(source), i), type.at(copy, i), c);
+            break;
+        }
+        case ValueKind::Struct:
+            CopyFields(source, copy, type.fields(), c);
+            break;
+    }
 }
 
-bool ExpectObject(const Node& n, LoadContext& c) {
-    if (!Json(n).is_object()) {
+void DumpValue(const ValueType& type, DumpWriter& w, const void* value) {
+    switch (type.kind) {
+        case ValueKind::Bool:
+            w.Value(As<bool>(value));
+            break;
+        case ValueKind::Int:
+            w.Value(As<int>(value));
+            break;
+        case ValueKind::Float:
+            w.Value(As<float>(value));
+            break;
+        case ValueKind::Double:
+            w.Value(As<double>(value));
+            break;
+        case ValueKind::String:
+            w.Value(As<std::string>(value));
+            break;
+        case ValueKind::Vector2: {
+            const Vector2& v = As<Vector2>(value);
+            w.Value({v.x, v.y});
+            break;
+        }
+        case ValueKind::Vector3: {
+            const Vector3& v = As<Vector3>(value);
+            w.Value({v.x, v.y, v.z});
+            break;
+        }
+        case ValueKind::Vector4: {
+            const Vector4& v = As<Vector4>(value);
+            w.Value({v.x, v.y, v.z, v.w});
+            break;
+        }
+        case ValueKind::Quaternion: {
+            Vector3 e = Math::EulerAngles(As<Quaternion>(value));
+            w.Value({e.x, e.y, e.z});
+            break;
+        }
+        case ValueKind::Color: {
+            const Color& v = As<Color>(value);
+            w.Value({v.r, v.g, v.b, v.a});
+            break;
+        }
+        case ValueKind::Number:
+            w.Value(type.getNumber(value));
+            break;
+        case ValueKind::Reference:
+            WriteRef(w, *type.reference(const_cast<void*>(value)));
+            break;
+        case ValueKind::Asset:
+            WriteAsset(w, type.getAsset(value).get());
+            break;
+        case ValueKind::List: {
+            w.Begin(nlohmann::ordered_json::array());
+            size_t size = type.size(value);
+            for (size_t i = 0; i < size; ++i)
+                DumpValue(*type.element, w, type.at(const_cast<void*>(value), i));
+            w.End();
+            break;
+        }
+        case ValueKind::Struct:
+            DumpFields(w, value, type.fields());
+            break;
+    }
+}
+
+bool ReadFields(const json& j, void* owner, const std::vector<FieldInfo>& fields, LoadContext& c) {
+    if (!j.is_object()) {
         c.Fail("expected an object");
         return false;
     }
-    return true;
-}
-
-bool Member(const Node& n, std::string_view name, Node& out) {
-    const json& j = Json(n);
-    if (!j.is_object())
-        return false;
-    auto it = j.find(name);
-    if (it == j.end())
-        return false;
-    out = MakeNode(*it);
-    return true;
-}
-
-std::vector<std::string> MemberNames(const Node& n) {
-    std::vector<std::string> names;
-    const json& j = Json(n);
-    if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it)
-            names.push_back(it.key());
-    }
-    return names;
-}
-
-void PushPath(LoadContext& c, std::string_view segment) {
-    c.Push(segment);
-}
-void PopPath(LoadContext& c) {
-    c.Pop();
-}
-void Error(LoadContext& c, std::string_view expected) {
-    c.Fail(expected);
-}
-
-bool ReadFields(const Node& n, void* owner, const std::vector<FieldInfo>& fields, LoadContext& c) {
-    if (!ExpectObject(n, c))
-        return false;
     bool ok = true;
-    for (auto it = Json(n).begin(); it != Json(n).end(); ++it) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         if (key == "type" || key == "enabled")
             continue;
@@ -441,25 +513,24 @@ bool ReadFields(const Node& n, void* owner, const std::vector<FieldInfo>& fields
             continue;
         }
         c.Push(key);
-        ok = field->read(MakeNode(it.value()), field->access(owner), c) && ok;
+        ok = ReadValue(*field->type, it.value(), field->access(owner), c) && ok;
         c.Pop();
     }
     return ok;
 }
 
 void CopyFields(const void* source, void* copy, const std::vector<FieldInfo>& fields, CopyContext& c) {
-    for (const FieldInfo& f : fields) {
-        f.copy(f.access(const_cast<void*>(source)), f.access(copy), c);
-    }
+    for (const FieldInfo& f : fields)
+        CopyValue(*f.type, f.access(const_cast<void*>(source)), f.access(copy), c);
 }
 
 void DumpFields(DumpWriter& w, const void* owner, const std::vector<FieldInfo>& fields) {
-    BeginObject(w);
+    w.Begin(nlohmann::ordered_json::object());
     for (const FieldInfo& f : fields) {
-        Key(w, f.name);
-        f.dump(w, f.access(const_cast<void*>(owner)));
+        w.SetKey(f.name);
+        DumpValue(*f.type, w, f.access(const_cast<void*>(owner)));
     }
-    EndObject(w);
+    w.End();
 }
 
 }  // namespace reflection

@@ -11,17 +11,10 @@
 
 namespace reflection {
 
-inline const nlohmann::json& Json(const Node& n) {
-    return *static_cast<const nlohmann::json*>(n.value);
-}
-inline Node MakeNode(const nlohmann::json& j) {
-    return Node{&j};
-}
-
 struct PendingRef {
     RefBase* ref;
     std::string path;  // after the '@'
-    RefMatcher match;
+    Object* (*match)(GameObject& object, Component* named);
     GameObject* holder;
     std::string where;
 };
@@ -63,6 +56,24 @@ private:
     std::vector<std::string> _keys;
     std::string _key;
 };
+
+/// Leaf readers at the context's JSON path; on a mismatch they record "expected ..." and return false.
+bool Read(const nlohmann::json& j, bool& v, LoadContext& c);
+bool Read(const nlohmann::json& j, int& v, LoadContext& c);
+bool Read(const nlohmann::json& j, std::string& v, LoadContext& c);
+bool Read(const nlohmann::json& j, Vector3& v, LoadContext& c);
+bool Read(const nlohmann::json& j, Quaternion& v, LoadContext& c);
+
+/// A configured value of any type, by its ValueType.
+bool ReadValue(const ValueType& type, const nlohmann::json& j, void* value, LoadContext& c);
+void CopyValue(const ValueType& type, const void* source, void* copy, CopyContext& c);
+void DumpValue(const ValueType& type, DumpWriter& w, const void* value);
+
+/// The fields of a component or struct: every member of the object must be a field ("type" and
+/// "enabled" belong to the component entry).
+bool ReadFields(const nlohmann::json& j, void* owner, const std::vector<FieldInfo>& fields, LoadContext& c);
+void CopyFields(const void* source, void* copy, const std::vector<FieldInfo>& fields, CopyContext& c);
+void DumpFields(DumpWriter& w, const void* owner, const std::vector<FieldInfo>& fields);
 
 /// Resolves every queued "@..." reference against the built tree; failures become errors.
 void ResolvePending(LoadContext& context);

@@ -7,7 +7,6 @@
 
 using nlohmann::json;
 using reflection::LoadContext;
-using reflection::MakeNode;
 
 namespace {
 
@@ -39,7 +38,7 @@ bool ReadComponentFields(const json& node, Component& component, LoadContext& c)
         EngineAccess::EnabledFlag(component) = enabled;
     }
     void* owner = static_cast<Component*>(&component);
-    return reflection::ReadFields(MakeNode(node), owner, component.GetType().fields, c) && ok;
+    return reflection::ReadFields(node, owner, component.GetType().fields, c) && ok;
 }
 
 Component* FindOwnComponent(GameObject& object, const std::string& typeName) {
@@ -94,7 +93,7 @@ bool ReadIfGiven(const json& node, const char* key, T& value, LoadContext& c, bo
     if (it == node.end())
         return false;
     c.Push(key);
-    bool read = reflection::Read(MakeNode(*it), value, c);
+    bool read = reflection::Read(*it, value, c);
     c.Pop();
     ok = read && ok;
     return read;

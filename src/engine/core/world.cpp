@@ -163,8 +163,11 @@ void DisableComponent(Component& c) {
 
 void RunPendingStarts() {
     // Starts may create components whose Start also runs before this frame's updates.
+    // The two lists trade places and keep their room, so a component enabled during a frame (a
+    // pooled bot's agent) queues its Start without an allocation.
+    static std::vector<Ref<Component>> batch;
     for (int pass = 0; pass < 16 && !g_pendingStart.empty(); ++pass) {
-        std::vector<Ref<Component>> batch;
+        batch.clear();
         batch.swap(g_pendingStart);
         for (const Ref<Component>& ref : batch) {
             Component* c = ref.Get();
@@ -177,6 +180,7 @@ void RunPendingStarts() {
             c->Start();
         }
     }
+    batch.clear();
 }
 
 void QueueDestroy(GameObject& object) {

@@ -16,7 +16,12 @@ struct EngineAccess {
     static void SetGameObject(Component& c, GameObject* o) { c._gameObject = o; }
     static bool& EnabledFlag(Component& c) { return c._enabled; }
     static bool& IsTemplate(GameObject& o) { return o._isTemplate; }
-    static bool& ActiveSelfFlag(GameObject& o) { return o._activeSelf; }
+    static bool& ActiveSelfFlag(GameObject& o) {
+        HierarchyChanged();
+        return o._activeSelf;
+    }
+    /// An active flag or a parent changed: every cached ActiveInHierarchy is worked out again.
+    static void HierarchyChanged();
     static bool& Destroying(GameObject& o) { return o._destroying; }
     static bool& KeptAcrossLoads(GameObject& o) { return o._keptAcrossLoads; }
     static std::vector<std::unique_ptr<Component>>& ComponentList(GameObject& o) { return o._components; }

@@ -34,6 +34,23 @@ bool MayHit(const btBroadphaseProxy* proxy, LayerMask mask, QueryTriggers trigge
     return Accept(static_cast<const ColliderState*>(object->getUserPointer()), mask, triggers);
 }
 
+// The hit a ray or sweep result makes on a collider the query accepts, all but its point; false
+// when the query does not accept the collider.
+bool HitOf(PhysicsWorld& world, const btCollisionObject* object,
+           const btCollisionWorld::LocalShapeInfo* shape, LayerMask mask, QueryTriggers triggers,
+           btScalar fraction, float length, const btVector3& normalLocal, bool normalInWorldSpace,
+           RaycastHit& hit) {
+    ColliderState* state = world.Resolve(object, shape ? shape->m_triangleIndex : -1);
+    if (!Accept(state, mask, triggers))
+        return false;
+    hit.collider = state->component;
+    hit.distance = fraction * length;
+    btVector3 normal =
+        normalInWorldSpace ? normalLocal : object->getWorldTransform().getBasis() * normalLocal;
+    hit.normal = FromBt(normal.fuzzyZero() ? normal : normal.normalized());
+    return true;
+}
+
 // Keeps one hit per collider, its nearest.
 void MergeHit(std::vector<RaycastHit>& hits, const RaycastHit& hit) {
     for (RaycastHit& existing : hits) {
@@ -66,18 +83,11 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderState* state = world.Resolve(result.m_collisionObject, child);
-        if (!Accept(state, mask, triggers))
-            return m_closestHitFraction;
         RaycastHit hit;
-        hit.collider = state->component;
-        hit.distance = result.m_hitFraction * length;
+        if (!HitOf(world, result.m_collisionObject, result.m_localShapeInfo, mask, triggers,
+                   result.m_hitFraction, length, result.m_hitNormalLocal, normalInWorldSpace, hit))
+            return m_closestHitFraction;
         hit.point = FromBt(from.lerp(to, result.m_hitFraction));
-        btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                              : result.m_collisionObject->getWorldTransform().getBasis() *
-                                                    result.m_hitNormalLocal;
-        hit.normal = FromBt(normal.fuzzyZero() ? normal : normal.normalized());
         if (all) {
             MergeHit(*all, hit);
             return m_closestHitFraction;  // stays 1: every object along the ray is reported
@@ -107,18 +117,11 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderState* state = world.Resolve(result.m_hitCollisionObject, child);
-        if (!Accept(state, mask, triggers))
-            return m_closestHitFraction;
         RaycastHit hit;
-        hit.collider = state->component;
-        hit.distance = result.m_hitFraction * length;
+        if (!HitOf(world, result.m_hitCollisionObject, result.m_localShapeInfo, mask, triggers,
+                   result.m_hitFraction, length, result.m_hitNormalLocal, normalInWorldSpace, hit))
+            return m_closestHitFraction;
         hit.point = FromBt(result.m_hitPointLocal);  // Bullet reports this one in world space
-        btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                              : result.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                    result.m_hitNormalLocal;
-        hit.normal = FromBt(normal.fuzzyZero() ? normal : normal.normalized());
         MergeHit(hits, hit);
         return m_closestHitFraction;
     }

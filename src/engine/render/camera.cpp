@@ -8,6 +8,7 @@ LK_REGISTER_COMPONENT(Camera, "Camera")
 
 void Camera::Reflect(Reflector<Camera>& r) {
     r.Field("fieldOfView", &Camera::_fieldOfView)
+        .Field("minHorizontalFieldOfView", &Camera::_minHorizontalFieldOfView)
         .Field("nearClip", &Camera::_nearClip)
         .Field("farClip", &Camera::_farClip)
         .Field("backgroundColor", &Camera::_backgroundColor)
@@ -55,8 +56,16 @@ Matrix4 Camera::ViewMatrix() const {
     return ViewMath::View(t.Position(), t.Rotation());
 }
 
+float Camera::EffectiveFieldOfView() const {
+    if (_minHorizontalFieldOfView <= 0)
+        return _fieldOfView;
+    float halfWide = std::tan(std::min(_minHorizontalFieldOfView, 170.0f) * Math::DEG2RAD * 0.5f);
+    float needed = 2 * std::atan(halfWide / std::max(Aspect(), 1e-3f)) * Math::RAD2DEG;
+    return std::max(_fieldOfView, needed);
+}
+
 Matrix4 Camera::ProjectionMatrix() const {
-    return ViewMath::Perspective(_fieldOfView, Aspect(), _nearClip, _farClip);
+    return ViewMath::Perspective(EffectiveFieldOfView(), Aspect(), _nearClip, _farClip);
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
@@ -72,7 +81,7 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
     float ndcX = screen.x / static_cast<float>(Screen::Width()) * 2 - 1;
     float ndcY = screen.y / static_cast<float>(Screen::Height()) * 2 - 1;
-    float tanHalf = std::tan(_fieldOfView * Math::DEG2RAD * 0.5f);
+    float tanHalf = std::tan(EffectiveFieldOfView() * Math::DEG2RAD * 0.5f);
     Vector3 local{ndcX * tanHalf * Aspect() * screen.z, ndcY * tanHalf * screen.z, screen.z};
     const Transform& t = GetTransform();
     return t.Position() + t.Rotation() * local;

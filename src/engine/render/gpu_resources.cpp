@@ -17,9 +17,9 @@ namespace GpuResources {
 
 const GpuMesh& MeshFor(const Mesh& mesh) {
     uint32_t generation = GlDevice::Generation();
-    if (mesh.deviceHandle != 0 && mesh.deviceGeneration == generation &&
-        mesh.deviceHandle <= g_meshes.size()) {
-        return g_meshes[mesh.deviceHandle - 1];
+    if (GpuCopy::Handle(mesh) != 0 && GpuCopy::Generation(mesh) == generation &&
+        GpuCopy::Handle(mesh) <= g_meshes.size()) {
+        return g_meshes[GpuCopy::Handle(mesh) - 1];
     }
     GpuMesh gpu;
     glGenVertexArrays(1, &gpu.vao);
@@ -45,15 +45,15 @@ const GpuMesh& MeshFor(const Mesh& mesh) {
     glBindVertexArray(0);
     gpu.indexCount = static_cast<int>(mesh.indices.size());
     g_meshes.push_back(gpu);
-    mesh.deviceHandle = static_cast<uint32_t>(g_meshes.size());
-    mesh.deviceGeneration = generation;
+    GpuCopy::Handle(mesh) = static_cast<uint32_t>(g_meshes.size());
+    GpuCopy::Generation(mesh) = generation;
     return g_meshes.back();
 }
 
 uint32_t TextureFor(const Sprite& sprite) {
     uint32_t generation = GlDevice::Generation();
-    if (sprite.deviceHandle != 0 && sprite.deviceGeneration == generation)
-        return sprite.deviceHandle;
+    if (GpuCopy::Handle(sprite) != 0 && GpuCopy::Generation(sprite) == generation)
+        return GpuCopy::Handle(sprite);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -65,8 +65,8 @@ uint32_t TextureFor(const Sprite& sprite) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    sprite.deviceHandle = texture;
-    sprite.deviceGeneration = generation;
+    GpuCopy::Handle(sprite) = texture;
+    GpuCopy::Generation(sprite) = generation;
     return texture;
 }
 

@@ -14,6 +14,18 @@ struct GpuMesh {
     int indexCount = 0;
 };
 
+/// The GPU copy an asset remembers: its handle and the context generation it was made under.
+struct GpuCopy {
+    template <class Asset>
+    static uint32_t& Handle(const Asset& asset) {
+        return asset._deviceHandle;
+    }
+    template <class Asset>
+    static uint32_t& Generation(const Asset& asset) {
+        return asset._deviceGeneration;
+    }
+};
+
 namespace GpuResources {
 /// The mesh's vertex array (vertex attributes 0..2 set; instance attributes are the caller's).
 const GpuMesh& MeshFor(const Mesh& mesh);

@@ -131,7 +131,7 @@ void SceneRenderer::BuildRuns(const Vector3& cameraPosition) {
     _items.clear();
     for (uint32_t i = 0; i < _instances.size(); ++i) {
         const Mesh* mesh = static_cast<const Mesh*>(_meshes[i]);
-        uint64_t key = (uint64_t{mesh->deviceHandle} << 34) | (uint64_t{_textures[i]} << 2) |
+        uint64_t key = (uint64_t{GpuCopy::Handle(*mesh)} << 34) | (uint64_t{_textures[i]} << 2) |
                        ((_flags[i] & CASTS_FLAG) ? 0u : 1u);
         if (_flags[i] & TRANSPARENT_FLAG)
             key |= TRANSPARENT_KEY;

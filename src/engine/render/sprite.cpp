@@ -2,5 +2,5 @@
 #include "platform/rendering.h"
 
 Sprite::~Sprite() {
-    GpuResources::ReleaseTexture(deviceHandle, deviceGeneration);
+    GpuResources::ReleaseTexture(_deviceHandle, _deviceGeneration);
 }
