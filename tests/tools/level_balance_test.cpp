@@ -14,9 +14,20 @@ namespace {
 
 using Json = nlohmann::json;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 class LevelBalanceTest : public EngineFixture {};
 
 TEST_F(LevelBalanceTest, IdleLosesGreedyWinsAndTheLastLevelIsTheHarder) {
+    if (SANITIZED)
+        GTEST_SKIP()
+            << "under the sanitizers the simulated runs outlast their time limit; the plain build plays them";
     std::filesystem::path out = TempDir() / "balance";
     ProgramResult result = RunGameProgram(
         "sim --levels 2,5,10 --runs 3 --policy idle,greedy --seed 1 --jobs 9 --out " + out.string());
