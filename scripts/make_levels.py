@@ -417,15 +417,15 @@ LEVELS = {
 # wave), items (the mix of kinds, items per bot, the pause after each) and batteries (percent of a
 # full charge each, weighted pause ranges (low, high, weight, max repeats)).
 BALANCE = {
-    2: dict(waves=(4, 4, 5, 5, 0), mix=[C, C, B, C, V], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
-    3: dict(waves=(4, 4, 5, 5, 1), mix=[C, B, C, S], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
-    4: dict(waves=(3, 5, 6, 5, 0), mix=[C, K, C, B, S], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
-    5: dict(waves=(3, 5, 6, 5, 1), mix=[C, X, C, B, S, K], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
-    6: dict(waves=(3, 6, 5, 5, 1), mix=[C, B, S, K, X], per_bot=1.5, item_pause=3, batteries=(20, [(11, 14, 1, 3)])),
-    7: dict(waves=(5, 4, 5, 5, 0), mix=[C, K, B, S, X], per_bot=1.5, item_pause=3, batteries=(15, [(9, 12, 1, 3)])),
-    8: dict(waves=(5, 5, 5, 5, 1), mix=[C, B, S, K, X], per_bot=1.5, item_pause=3, batteries=(15, [(9, 12, 1, 3)])),
-    9: dict(waves=(5, 4, 6, 5, 0), mix=[C, K, X, B, S], per_bot=1.6, item_pause=3, batteries=(15, [(9, 12, 1, 3)])),
-    10: dict(waves=(4, 5, 7, 6, 0), mix=[C, K, X, B, S], per_bot=2.0, item_pause=2, batteries=(15, [(9, 11, 1, 3)])),
+    2: dict(waves=(4, 4, 5, 5, 0), mix=[C, C, B, C, V], per_bot=1.5, item_pause=3, batteries=(20, [(13, 16, 1, 3)])),
+    3: dict(waves=(4, 4, 5, 5, 1), mix=[C, B, C, S], per_bot=1.5, item_pause=3, batteries=(20, [(13, 16, 1, 3)])),
+    4: dict(waves=(3, 5, 6, 5, 0), mix=[C, K, C, B, S], per_bot=1.5, item_pause=3, batteries=(20, [(16, 20, 1, 3)])),
+    5: dict(waves=(3, 5, 6, 5, 1), mix=[C, X, C, B, S, K], per_bot=1.5, item_pause=3, batteries=(20, [(14, 17, 1, 3)])),
+    6: dict(waves=(3, 6, 5, 5, 1), mix=[C, B, S, K, X], per_bot=1.5, item_pause=3, batteries=(20, [(15, 18, 1, 3)])),
+    7: dict(waves=(5, 4, 5, 5, 0), mix=[C, K, B, S, X], per_bot=1.5, item_pause=3, batteries=(15, [(14, 17, 1, 3)])),
+    8: dict(waves=(5, 5, 5, 5, 1), mix=[C, B, S, K, X], per_bot=1.5, item_pause=3, batteries=(15, [(16, 19, 1, 3)])),
+    9: dict(waves=(5, 4, 7, 5, 0), mix=[C, K, X, B, S], per_bot=1.6, item_pause=3, batteries=(15, [(16, 19, 1, 3)])),
+    10: dict(waves=(4, 5, 7, 6, 0), mix=[C, K, X, B, S], per_bot=2.0, item_pause=2, batteries=(15, [(17, 20, 1, 3)])),
 }
 for _number, _b in BALANCE.items():
     _level = LEVELS[_number]
