@@ -41,15 +41,19 @@ public:
     int SortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int order) { _sortingOrder = order; }
 
-    /// Places a screen canvas over the screen. The engine does so on creation and when the screen
-    /// size changes; call it after moving the objects a screen canvas sits under.
-    void FitScreen();
-
     void Awake() override;
+    /// A screen canvas is placed over the screen again on its first frame: the tree it sits in may
+    /// have been moved since it was made (a level is copied, then put in its place).
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
 
 private:
+    friend class UiModule;
+    /// Places a screen canvas over the screen: on creation, on its first frame and when the
+    /// screen size changes.
+    void FitScreen();
+
     CanvasRenderMode _renderMode = CanvasRenderMode::ScreenSpace;
     int _sortingOrder = 0;
     Vector2 _referenceResolution{1080, 1920};

@@ -63,13 +63,8 @@ void TutorialManager::Start() {
             }
         };
     }
-    if (Transform* hand = _handAim.Get()) {
-        // The level (and the hint canvas with it) is moved into place after it is made; a screen
-        // canvas has to sit on the screen again for the hand's pixel positions to land where meant.
-        if (Canvas* canvas = hand->GetGameObject().GetComponentInParent<Canvas>())
-            canvas->FitScreen();
+    if (Transform* hand = _handAim.Get())
         SetActive(&hand->GetGameObject(), false);
-    }
     SetActive(_fingerBear, false);
     SetActive(_chargePanel, false);
     _camera = Camera::Main();

@@ -4,7 +4,6 @@ Canvas* MakeCanvas(const std::string& name, int sortingOrder) {
     GameObject* object = GameObject::Create(name);
     Canvas* canvas = object->AddComponent<Canvas>();
     canvas->SetSortingOrder(sortingOrder);
-    canvas->FitScreen();
     return canvas;
 }
 

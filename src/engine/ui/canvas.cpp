@@ -50,6 +50,10 @@ void Canvas::Awake() {
     FitScreen();
 }
 
+void Canvas::Start() {
+    FitScreen();
+}
+
 void Canvas::OnEnable() {
     if (UiModule* module = UiModule::Active())
         module->Add(*this);
