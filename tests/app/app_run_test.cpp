@@ -1,43 +1,22 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine_fixture.h"
+#include "game_program.h"
 
 namespace {
 
 /// Runs the game program as a player would, headless, and reads what it leaves behind.
 class AppRunTest : public EngineFixture {
 protected:
-    struct Result {
-        int exitCode = -1;
-        std::string output;
-    };
-    Result Run(const std::string& arguments) {
-        std::string command = std::string(LK_GAME_BINARY) + " --headless " + arguments + " 2>&1";
-        Result result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            result.output.append(buffer, n);
-        int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
-    std::string Read(const std::filesystem::path& file) {
-        std::ifstream in(file);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    using Result = ProgramResult;
+    Result Run(const std::string& arguments) { return RunGameProgram("--headless " + arguments); }
+    std::string Read(const std::filesystem::path& file) { return ReadFile(file); }
     std::filesystem::path Write(const std::string& name, const std::string& text) {
         std::ofstream(TempDir() / name) << text;
         return TempDir() / name;

@@ -31,17 +31,6 @@ class BearWinLevelsTest : public EngineFixture {
 protected:
     BearWinLevelsTest() { config.assetsDir = FixturesDir().parent_path() / "assets"; }
 
-    template <class F>
-    bool RunUntil(F done, double seconds) {
-        double end = Time::GameTime() + seconds;
-        while (Time::GameTime() < end) {
-            if (done())
-                return true;
-            Engine::RunFrame();
-        }
-        return done();
-    }
-
     int LevelFinishes(const MemoryAnalyticsSink& sink, size_t from) {
         int count = 0;
         for (size_t i = from; i < sink.events.size(); ++i)

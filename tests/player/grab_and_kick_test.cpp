@@ -93,14 +93,9 @@ TEST_F(PlayerFixture, HeldItemShowsTheGrabMaterialAndHidesTheCap) {
 }
 
 TEST_F(PlayerFixture, KickLetsGoOnReleaseSlidesOnlyAtTheStrikeAndFreezesForTheClipCount) {
-    StartRun();
-    Item* crate = PlaceItem("ItemCrate", {0, 0.5f, 1.5f});
+    Item* crate = GrabCrateAhead();
+    ASSERT_NE(crate, nullptr);
     ItemPhysics& physics = PhysicsOf(crate);
-    RunSeconds(0.5);
-    Stick(0, 1);
-    for (int i = 0; i < 120 && !Movement().IsGrabbing(); ++i)
-        RunFrames(1);
-    ASSERT_TRUE(Movement().IsGrabbing());
     RunSeconds(0.5);  // the aim line finds the north edge
 
     ReleaseStick();
@@ -147,14 +142,9 @@ TEST_F(PlayerFixture, KickLetsGoOnReleaseSlidesOnlyAtTheStrikeAndFreezesForTheCl
 }
 
 TEST_F(PlayerFixture, AKickCutShortByAMeleeSwingStillStrikesAndFreesTheCharacter) {
-    StartRun();
-    Item* crate = PlaceItem("ItemCrate", {0, 0.5f, 1.5f});
+    Item* crate = GrabCrateAhead();
+    ASSERT_NE(crate, nullptr);
     ItemPhysics& physics = PhysicsOf(crate);
-    RunSeconds(0.5);
-    Stick(0, 1);
-    for (int i = 0; i < 120 && !Movement().IsGrabbing(); ++i)
-        RunFrames(1);
-    ASSERT_TRUE(Movement().IsGrabbing());
     RunSeconds(0.5);
     ReleaseStick();
     RunFrames(1);

@@ -52,6 +52,17 @@ protected:
     }
 
     void StartRun() { GameManager::INSTANCE->StartGame(); }
+    /// Starts the run and walks the character north into a crate placed ahead of it until it holds
+    /// it; the crate, or nullptr if the grab never came.
+    Items::Item* GrabCrateAhead() {
+        StartRun();
+        Items::Item* crate = PlaceItem("ItemCrate", {0, 0.5f, 1.5f});
+        RunSeconds(0.5);
+        Stick(0, 1);
+        for (int i = 0; i < 120 && !Movement().IsGrabbing(); ++i)
+            RunFrames(1);
+        return Movement().IsGrabbing() ? crate : nullptr;
+    }
     void Stick(float x, float y) {
         Engine::Input().stickOverride = true;
         Engine::Input().stickValue = {x, y};
