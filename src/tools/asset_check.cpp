@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "flow/game_manager.h"
+#include "flow/text_table.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -540,24 +541,13 @@ void AssetCheck::CheckTable(const std::string& table, int stride, int firstEntry
         }
     }
     if (bareFeeds)
-        Problem(
-            file, "line " + std::to_string(firstBare),
-            std::to_string(bareFeeds) +
-                " line end(s) with a line feed and no carriage return: rows are split at carriage returns, "
-                "so these lines run together into one row");
+        Problem(file, "line " + std::to_string(firstBare),
+                std::to_string(bareFeeds) +
+                    " line end(s) with a line feed and no carriage return: the tables end their rows with "
+                    "carriage returns (the game reads either, but the files are kept byte for byte)");
 
     bool waves = table == "Levels";
-    std::vector<std::string> rows;
-    std::string row;
-    for (char c : text) {
-        if (c == '\r') {
-            rows.push_back(row);
-            row.clear();
-        } else {
-            row += c;
-        }
-    }
-    rows.push_back(row);
+    std::vector<std::string> rows = TextTable::SplitRows(text);
     for (size_t r = 0; r < rows.size(); ++r) {
         std::string where = "row " + std::to_string(r + 1);
         std::vector<std::string> fields;
