@@ -242,17 +242,25 @@ std::shared_ptr<AssetCheck::Node> AssetCheck::ExpandEntry(const Json& entry, con
                 if (existing.type == c["type"])
                     target = &existing;
             }
-            if (!target) {
+            bool fresh = !target;
+            if (fresh) {
                 node->comps.push_back({c["type"], Json::object(), "", "", 0});
                 target = &node->comps.back();
             }
+            bool namesObjects = false;
             for (auto it = c.begin(); it != c.end(); ++it) {
-                if (it.key() != "type")
-                    target->fields[it.key()] = it.value();
+                if (it.key() == "type")
+                    continue;
+                target->fields[it.key()] = it.value();
+                namesObjects |= it.value().is_string() && it.value().get<std::string>().rfind("@/", 0) == 0;
             }
-            target->file = file;
-            target->path = path + "/components/" + std::to_string(i);
-            target->rootUp = depth;
+            // A component that only overrides some values of a placed template's one keeps the
+            // template's frame for its "@/" references, unless the override names objects itself.
+            if (fresh || namesObjects) {
+                target->file = file;
+                target->path = path + "/components/" + std::to_string(i);
+                target->rootUp = depth;
+            }
         }
     }
     if (auto children = entry.find("children"); children != entry.end() && children->is_array()) {

@@ -95,6 +95,23 @@ TEST_F(AssetCheckTest, TheShippedAssetsPass) {
     EXPECT_NE(result.output.find("consistent"), std::string::npos) << result.output;
 }
 
+TEST_F(AssetCheckTest, APlacedTemplateWhoseOverrideSetsOnlyValuesKeepsItsOwnReferences) {
+    // The battery set placed in the first level keeps its spawn points and parents, named from the
+    // template's own root, when the level changes only its pauses.
+    fs::path assets = FixtureAssets("override");
+    fs::path level = assets / "templates" / "Level1.json";
+    std::string text = ReadFile(level);
+    const std::string placed = "\"template\": \"LevelBatteries\"";
+    size_t at = text.find(placed);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(
+        at + placed.size(),
+        R"(, "components": [{"type": "BatterySpawner", "_ranges": [{"_range": [10, 13], "_weight": 1, "_maxRepeats": 3}]}])");
+    WriteFile(level, text);
+    ProgramResult result = Check(assets);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
 struct PlantedFault {
     const char* name;
     std::function<void(const fs::path& assets)> plant;
