@@ -26,6 +26,14 @@ protected:
         return copy;
     }
 
+    /// An explosive barrel placed on the platform and landed; nullptr when it cannot be placed.
+    GameObject* LandedBarrel() {
+        GameObject* barrel = Place("ItemBarrelExplosive", {1, 0.6f, -1});
+        if (barrel)
+            RunSeconds(0.5);
+        return barrel;
+    }
+
     static bool PartsInert(const Items::ItemWithChilds& childs) {
         if (childs.ChildsColliders().size() != childs.ChildsRbs().size())
             return false;
@@ -183,9 +191,8 @@ TEST_F(CompositeAndExplodeTest, AnExplosionThrowsOnlyTheClimbingBotsOnTheSideOfT
 
 TEST_F(CompositeAndExplodeTest, AnExplosionThatReachesNoBotOnlyPlaysItsEffectAndHidesItsChilds) {
     LoadWalls();
-    GameObject* barrel = Place("ItemBarrelExplosive", {1, 0.6f, -1});
+    GameObject* barrel = LandedBarrel();
     ASSERT_NE(barrel, nullptr);
-    RunSeconds(0.5);
     Transform* effect = barrel->GetTransform().Find("Explosion");
     ASSERT_NE(effect, nullptr);
     EXPECT_FALSE(effect->GetGameObject().ActiveSelf());
@@ -228,9 +235,8 @@ TEST_F(CompositeAndExplodeTest, AResetPutsTumbledPartsBackWithTheirRotations) {
 
 TEST_F(CompositeAndExplodeTest, AReusedBarrelExplodesWhereItIsNow) {
     LoadWalls();
-    GameObject* barrel = Place("ItemBarrelExplosive", {1, 0.6f, -1});
+    GameObject* barrel = LandedBarrel();
     ASSERT_NE(barrel, nullptr);
-    RunSeconds(0.5);
     Transform* effect = barrel->GetTransform().Find("Explosion");
     ASSERT_NE(effect, nullptr);
     auto* explode = barrel->GetComponent<Items::ExplodeItem>();
