@@ -31,9 +31,12 @@ void PhysicsWorld::TeleportBody(BodyState& state, bool fromRegistration) {
     Transform& t = state.component->GetTransform();
     btTransform target = ToBt(t.Position(), t.Rotation());
     btRigidBody& body = *state.body;
-    bool sweep =
-        state.component->IsKinematic() && !fromRegistration &&
-        (target.getOrigin() - body.getWorldTransform().getOrigin()).length() <= KINEMATIC_TELEPORT_DISTANCE;
+    // The distance counts from where the body was at the last step (or its last teleport), not from
+    // the last push: queries push too, and a move made in pieces with queries between them must
+    // come out as the same sweep or teleport as one made at once.
+    bool sweep = state.component->IsKinematic() && !fromRegistration &&
+                 (target.getOrigin() - body.getInterpolationWorldTransform().getOrigin()).length() <=
+                     KINEMATIC_TELEPORT_DISTANCE;
     body.setWorldTransform(target);
     state.written = target;
     // A kinematic body keeps its previous pose as the interpolation pose, so Bullet derives the
