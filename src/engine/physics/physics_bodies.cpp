@@ -28,7 +28,7 @@ float BulletDamping(float drag, float dt) {
 }  // namespace
 
 void PhysicsWorld::TeleportBody(BodyState& state, bool fromRegistration) {
-    Transform& t = state.component->GetTransform();
+    Transform& t = *state.transform;
     btTransform target = ToBt(t.Position(), t.Rotation());
     btRigidBody& body = *state.body;
     // The distance counts from where the body was at the last step (or its last teleport), not from
@@ -55,6 +55,7 @@ BodyState& PhysicsWorld::BodyOf(Rigidbody& rb) {
         return *link;
     auto state = std::make_unique<BodyState>();
     state->component = &rb;
+    state->transform = &rb.GetTransform();
     state->compound = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.Mass(), MIN_MASS), nullptr,
                                                   state->compound.get());
