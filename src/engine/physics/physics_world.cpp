@@ -14,6 +14,7 @@ constexpr size_t RESERVED_BODIES = 512;
 constexpr size_t RESERVED_COLLIDERS = 2048;
 constexpr size_t RESERVED_JOINTS = 256;
 constexpr size_t RESERVED_TOUCHES = 1024;
+constexpr size_t RESERVED_WALK_DEPTH = 128;  // what Bullet's own tree walks start with
 // Dynamic bodies under other dynamic bodies are rewritten after their parents; deeper nesting stops here.
 constexpr int MAX_WRITE_PASSES = 8;
 
@@ -80,6 +81,7 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _triggerTouches.reserve(RESERVED_TOUCHES);
     _scratchColliders.reserve(64);
     _scratchStates.reserve(64);
+    _walkStack.resize(RESERVED_WALK_DEPTH);
     g_current = this;
 }
 
