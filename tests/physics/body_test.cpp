@@ -220,6 +220,32 @@ TEST_F(PhysicsTest, AStaticColliderMovedByCodeFollows) {
     EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
 }
 
+// Bullet refreshes the bounds of awake objects only; what code moves while asleep or static gets
+// its bounds from the push, so queries and contacts find it at its new place.
+TEST_F(PhysicsTest, MovesByCodeOfSleepingBodiesAndStaticCollidersReachTheBroadphase) {
+    Floor();
+    GameObject* crate = BodyBox("Crate", {0, 0.5f, 0});
+    GameObject* shelf = StaticBox("Shelf", {8, 2, 0}, {4, 0.5f, 4});
+    GameObject* box = BodyBox("Box", {8, 2.75f, 0});
+    Steps(200);
+    ASSERT_TRUE(Body(crate)->IsSleeping());
+    ASSERT_TRUE(Body(box)->IsSleeping());
+
+    crate->GetTransform().SetPosition({-6, 3, 0});
+    shelf->GetTransform().SetPosition({8, 2, 10});  // out from under the box
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-6, 10, 0}, {0, -1, 0}, hit, 20));
+    EXPECT_EQ(hit.GetGameObject(), crate);
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({8, 10, 10}, {0, -1, 0}, hit, 20));
+    EXPECT_EQ(hit.GetGameObject(), shelf);
+
+    Steps(60);
+    EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.05f);  // fell back onto the floor there
+    EXPECT_NEAR(crate->GetTransform().Position().x, -6.0f, 0.05f);
+    EXPECT_NEAR(box->GetTransform().Position().y, 0.5f, 0.05f);  // its support went, it fell
+}
+
 TEST_F(PhysicsTest, ARemovedBodyLetsItsColliderRideTheParentBodyAndANewOneStartsFresh) {
     Floor();
     GameObject* carrier = BodyBox("Carrier", {0, 3, 0});
