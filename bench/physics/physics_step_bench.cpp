@@ -1,7 +1,7 @@
 // One physics step of a level-sized scene: 100 bodies (crates, balls and capsule "bots" with the
 // game's rotation locks) driven across a static triangle-mesh level with 60 trigger zones, every
 // body carrying a component that receives the contact hooks. Also the floor probe that every
-// item's line caster casts each frame.
+// item's line caster casts each frame, alone and in a frame where the bots moved.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -180,6 +180,46 @@ void FloorProbeRaycastAll(benchmark::State& state) {
     Engine::Shutdown();
 }
 BENCHMARK(FloorProbeRaycastAll)->Unit(benchmark::kMicrosecond);
+
+// One game frame between physics steps as a level has it: the bots (kinematic here, as when they
+// follow the character) are moved by code, then every crate and ball probes the floor below it.
+// The first probe pushes the moved bodies and their trigger children to Bullet.
+void FloorProbesAfterBotsMoved(benchmark::State& state) {
+    EngineConfig config;
+    config.assetsDir = LK_DEFAULT_ASSETS_DIR;
+    Engine::Init(config);
+    BuildLevel(true);
+    std::vector<Rigidbody*> bodies = BuildBodies(true);
+    std::vector<Rigidbody*> bots, items;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        (i % 3 == 2 ? bots : items).push_back(bodies[i]);
+    auto* world = physics_detail::PhysicsWorld::Current();
+    for (int step = 0; step < 50; ++step)
+        world->Step(STEP);
+    for (Rigidbody* bot : bots)
+        bot->SetIsKinematic(true);
+    world->Step(STEP);
+    HeapCounter::Reset();
+    int frames = 0;
+    for (auto _ : state) {
+        float t = static_cast<float>(frames++) * (1.0f / 120);
+        for (size_t i = 0; i < bots.size(); ++i) {
+            Transform& transform = bots[i]->GetTransform();
+            float angle = static_cast<float>(i) * 0.7f + t;
+            Vector3 p = transform.Position();
+            transform.SetPosition({p.x + 0.02f * std::cos(angle), p.y, p.z + 0.02f * std::sin(angle)});
+        }
+        RaycastHit hit;
+        for (Rigidbody* item : items) {
+            bool found = Physics::Raycast(item->GetTransform().Position() + Vector3(0, 0.1f, 0), {0, -1, 0},
+                                          hit, 2, LayerMask::Layer(7));
+            benchmark::DoNotOptimize(found);
+        }
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(HeapCounter::Count()) / std::max(frames, 1);
+    Engine::Shutdown();
+}
+BENCHMARK(FloorProbesAfterBotsMoved)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -164,6 +164,41 @@ TEST_F(PhysicsTest, KinematicBodiesIgnoreStaticGeometryAndPushDynamicOnes) {
     EXPECT_EQ(pusherProbe->Count("CollisionEnter:Crate"), 1);
 }
 
+struct KinematicMoveCase {
+    const char* name;
+    float piece;        // the body is moved twice by this much along x between two steps
+    bool queryBetween;  // a query between the two moves pushes the first one to Bullet
+    float expectedSpeed;
+};
+
+class KinematicMoveTest : public PhysicsTest, public ::testing::WithParamInterface<KinematicMoveCase> {};
+
+// A kinematic move of at most a metre per step sweeps (Bullet gives the body the speed that pushes
+// others); a longer one is a teleport with no speed, however many pieces it came in.
+TEST_P(KinematicMoveTest, TheMoveOfAWholeStepDecidesBetweenSweepAndTeleport) {
+    GameObject* pusher = BodyBox("Pusher", {0, 5, 0});
+    Body(pusher)->SetIsKinematic(true);
+    Steps(2);
+    const KinematicMoveCase& c = GetParam();
+    pusher->GetTransform().SetPosition({c.piece, 5, 0});
+    RaycastHit hit;
+    if (c.queryBetween) {
+        EXPECT_TRUE(Physics::Raycast({c.piece, 10, 0}, {0, -1, 0}, hit, 10));
+    }
+    pusher->GetTransform().SetPosition({2 * c.piece, 5, 0});
+    Steps(1);
+    EXPECT_NEAR(Body(pusher)->Velocity().x, c.expectedSpeed, 1e-2f);
+    EXPECT_NEAR(pusher->GetTransform().Position().x, 2 * c.piece, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, KinematicMoveTest,
+                         ::testing::Values(KinematicMoveCase{"ShortWithAQueryBetween", 0.3f, true,
+                                                             0.6f / 0.02f},
+                                           KinematicMoveCase{"ShortAtOnce", 0.3f, false, 0.6f / 0.02f},
+                                           KinematicMoveCase{"LongWithAQueryBetween", 0.6f, true, 0.0f},
+                                           KinematicMoveCase{"LongAtOnce", 0.6f, false, 0.0f}),
+                         CaseName());
+
 TEST_F(PhysicsTest, ATransformMovedByCodeTeleportsItsBodyBeforeTheNextStep) {
     GameObject* box = BodyBox("Box", {0, 5, 0});
     Body(box)->SetUseGravity(false);
@@ -183,6 +218,32 @@ TEST_F(PhysicsTest, AStaticColliderMovedByCodeFollows) {
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 20));
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 20));
     EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+}
+
+// Bullet refreshes the bounds of awake objects only; what code moves while asleep or static gets
+// its bounds from the push, so queries and contacts find it at its new place.
+TEST_F(PhysicsTest, MovesByCodeOfSleepingBodiesAndStaticCollidersReachTheBroadphase) {
+    Floor();
+    GameObject* crate = BodyBox("Crate", {0, 0.5f, 0});
+    GameObject* shelf = StaticBox("Shelf", {8, 2, 0}, {4, 0.5f, 4});
+    GameObject* box = BodyBox("Box", {8, 2.75f, 0});
+    Steps(200);
+    ASSERT_TRUE(Body(crate)->IsSleeping());
+    ASSERT_TRUE(Body(box)->IsSleeping());
+
+    crate->GetTransform().SetPosition({-6, 3, 0});
+    shelf->GetTransform().SetPosition({8, 2, 10});  // out from under the box
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-6, 10, 0}, {0, -1, 0}, hit, 20));
+    EXPECT_EQ(hit.GetGameObject(), crate);
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({8, 10, 10}, {0, -1, 0}, hit, 20));
+    EXPECT_EQ(hit.GetGameObject(), shelf);
+
+    Steps(60);
+    EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.05f);  // fell back onto the floor there
+    EXPECT_NEAR(crate->GetTransform().Position().x, -6.0f, 0.05f);
+    EXPECT_NEAR(box->GetTransform().Position().y, 0.5f, 0.05f);  // its support went, it fell
 }
 
 TEST_F(PhysicsTest, ARemovedBodyLetsItsColliderRideTheParentBodyAndANewOneStartsFresh) {

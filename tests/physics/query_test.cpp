@@ -396,3 +396,60 @@ TEST_F(PhysicsTest, QueriesSeeAnObjectPlacedByCodeBeforeTheNextStep) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int LAYER_A = 12;
+constexpr int LAYER_B = 14;
+
+// The distance of the first hit along +z from the origin on one layer, or -1 when none.
+float FirstHitAlongZ(int layer) {
+    RaycastHit hit;
+    return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50, LayerMask::Layer(layer)) ? hit.distance : -1;
+}
+
+// A query on one layer after a move on another answers as before, and the next query on the moved
+// layer sees the move, whichever order they come in.
+TEST_F(PhysicsTest, AQueryOnOneLayerDoesNotHideAMoveOnAnotherFromTheNext) {
+    StaticBox("Still", {0, 0, 4})->SetLayer(LAYER_A);
+    GameObject* moved = StaticBox("Moved", {0, 0, 10});
+    moved->SetLayer(LAYER_B);
+    Steps(1);
+    moved->GetTransform().SetPosition({0, 0, 20});
+    EXPECT_NEAR(FirstHitAlongZ(LAYER_A), 3.5f, 1e-3f);
+    EXPECT_NEAR(FirstHitAlongZ(LAYER_B), 19.5f, 1e-3f);
+    moved->GetTransform().SetPosition({0, 0, 30});
+    EXPECT_NEAR(FirstHitAlongZ(LAYER_B), 29.5f, 1e-3f);
+    EXPECT_NEAR(FirstHitAlongZ(LAYER_A), 3.5f, 1e-3f);
+}
+
+// A body moved by code carries every collider under it, whatever their layers: a query on either
+// layer sees its collider at the new place, and so does one on the body's own layer after them.
+TEST_F(PhysicsTest, ABodyMovedByCodeCarriesItsCollidersOnEveryLayerIntoTheQueries) {
+    GameObject* carrier = NewObject("Carrier");
+    carrier->GetTransform().SetPosition({0, 0, 5});
+    carrier->AddComponent<Rigidbody>()->SetUseGravity(false);
+    GameObject* front = StaticBox("Front", {0, 0, 5}, {0.5f, 0.5f, 0.5f});
+    front->GetTransform().SetParent(&carrier->GetTransform(), true);
+    front->SetLayer(LAYER_A);
+    GameObject* back = StaticBox("Back", {0, 0, 7}, {0.5f, 0.5f, 0.5f});
+    back->GetTransform().SetParent(&carrier->GetTransform(), true);
+    back->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    back->SetLayer(LAYER_B);
+    Steps(1);
+    ASSERT_NEAR(FirstHitAlongZ(LAYER_A), 4.75f, 1e-3f);
+    ASSERT_NEAR(FirstHitAlongZ(LAYER_B), 6.75f, 1e-3f);
+
+    carrier->GetTransform().SetPosition({0, 0, 15});
+    EXPECT_NEAR(FirstHitAlongZ(LAYER_B), 16.75f, 1e-3f);
+    EXPECT_NEAR(FirstHitAlongZ(LAYER_A), 14.75f, 1e-3f);
+    carrier->GetTransform().SetPosition({0, 0, 25});
+    EXPECT_NEAR(FirstHitAlongZ(LAYER_A), 24.75f, 1e-3f);
+    EXPECT_NEAR(FirstHitAlongZ(LAYER_B), 26.75f, 1e-3f);
+    std::vector<Collider*> found;
+    Physics::OverlapSphere({0, 0, 27}, 0.1f, found, LayerMask::Layer(LAYER_B));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(&found[0]->GetGameObject(), back);
+}
+
+}  // namespace

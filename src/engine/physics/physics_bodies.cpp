@@ -28,12 +28,15 @@ float BulletDamping(float drag, float dt) {
 }  // namespace
 
 void PhysicsWorld::TeleportBody(BodyState& state, bool fromRegistration) {
-    Transform& t = state.component->GetTransform();
+    Transform& t = *state.transform;
     btTransform target = ToBt(t.Position(), t.Rotation());
     btRigidBody& body = *state.body;
-    bool sweep =
-        state.component->IsKinematic() && !fromRegistration &&
-        (target.getOrigin() - body.getWorldTransform().getOrigin()).length() <= KINEMATIC_TELEPORT_DISTANCE;
+    // The distance counts from where the body was at the last step (or its last teleport), not from
+    // the last push: queries push too, and a move made in pieces with queries between them must
+    // come out as the same sweep or teleport as one made at once.
+    bool sweep = state.component->IsKinematic() && !fromRegistration &&
+                 (target.getOrigin() - body.getInterpolationWorldTransform().getOrigin()).length() <=
+                     KINEMATIC_TELEPORT_DISTANCE;
     body.setWorldTransform(target);
     state.written = target;
     // A kinematic body keeps its previous pose as the interpolation pose, so Bullet derives the
@@ -52,6 +55,7 @@ BodyState& PhysicsWorld::BodyOf(Rigidbody& rb) {
         return *link;
     auto state = std::make_unique<BodyState>();
     state->component = &rb;
+    state->transform = &rb.GetTransform();
     state->compound = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.Mass(), MIN_MASS), nullptr,
                                                   state->compound.get());

@@ -38,6 +38,7 @@ ColliderState& PhysicsWorld::StateOf(Collider& collider) {
         return *link;
     auto state = std::make_unique<ColliderState>();
     state->component = &collider;
+    state->transform = &collider.GetTransform();
     state->id = _nextColliderId++;
     link = state.get();
     _colliderStates.push_back(std::move(state));
@@ -57,12 +58,12 @@ BodyState* PhysicsWorld::FindOwner(const Collider& collider) const {
 }
 
 btTransform PhysicsWorld::ColliderWorld(const ColliderState& state) const {
-    const Transform& t = state.component->GetTransform();
+    const Transform& t = *state.transform;
     return ToBt(t.TransformPoint(state.component->Center()), t.Rotation());
 }
 
 btTransform PhysicsWorld::LocalToBody(const ColliderState& state) const {
-    const Transform& bodyTransform = state.body->component->GetTransform();
+    const Transform& bodyTransform = *state.body->transform;
     btTransform bodyWorld = ToBt(bodyTransform.Position(), bodyTransform.Rotation());
     return bodyWorld.inverse() * ColliderWorld(state);
 }
@@ -205,7 +206,7 @@ void PhysicsWorld::ReattachSubtree(Rigidbody& rb) {
 }
 
 void PhysicsWorld::SyncCollider(ColliderState& state) {
-    Transform& t = state.component->GetTransform();
+    Transform& t = *state.transform;
     if (ChainHash(t) != state.chainHash) {
         // Re-parented: the collider may belong to another body now.
         Detach(state);

@@ -10,6 +10,7 @@
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/collider_geometry.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/ray_walk.h"
 #include "engine/physics/shape_tests.h"
 #include "platform/physics.h"
 
@@ -229,7 +230,7 @@ struct RayWalk final : btBroadphaseRayCallback {
 
 void CastRay(PhysicsWorld& world, RayCallback& callback) {
     RayWalk walk(callback, callback.from, callback.to, callback.length);
-    world.Bullet().getBroadphase()->rayTest(callback.from, callback.to, walk);
+    WalkRay(world.Broadphase(), walk.from, walk, world.WalkStack());
 }
 
 // Whether any triangle of a mesh met by the box touches it.

@@ -42,6 +42,7 @@ enum ObjectKind : int { KIND_NONE = 0, KIND_BODY = 1, KIND_COLLIDER = 2 };
 
 struct BodyState {
     Rigidbody* component = nullptr;
+    Transform* transform = nullptr;  // the component's, kept at hand for the per-step scans
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderState*> children;  // solid colliders, in the compound's child order
@@ -63,8 +64,9 @@ enum class ColliderRole {
 
 struct ColliderState {
     Collider* component = nullptr;
-    uint32_t id = 0;      // unique in the world; pair keys use it
-    uint32_t serial = 0;  // changes on every registration, so stale contact events are spotted
+    Transform* transform = nullptr;  // the component's, kept at hand for the per-step scans
+    uint32_t id = 0;                 // unique in the world; pair keys use it
+    uint32_t serial = 0;             // changes on every registration, so stale contact events are spotted
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btBvhTriangleMeshShape> meshShape;  // inside `shape` for meshes
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;

@@ -14,6 +14,7 @@ constexpr size_t RESERVED_BODIES = 512;
 constexpr size_t RESERVED_COLLIDERS = 2048;
 constexpr size_t RESERVED_JOINTS = 256;
 constexpr size_t RESERVED_TOUCHES = 1024;
+constexpr size_t RESERVED_WALK_DEPTH = 128;  // what Bullet's own tree walks start with
 // Dynamic bodies under other dynamic bodies are rewritten after their parents; deeper nesting stops here.
 constexpr int MAX_WRITE_PASSES = 8;
 
@@ -80,6 +81,7 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _triggerTouches.reserve(RESERVED_TOUCHES);
     _scratchColliders.reserve(64);
     _scratchStates.reserve(64);
+    _walkStack.resize(RESERVED_WALK_DEPTH);
     g_current = this;
 }
 
@@ -131,7 +133,7 @@ void PhysicsWorld::PushMovedTransforms() {
         return;
     _pushedVersion = latest;
     for (BodyState* body : _bodies) {
-        uint64_t version = body->component->GetTransform().WorldVersion();
+        uint64_t version = body->transform->WorldVersion();
         if (version != body->seenVersion) {
             TeleportBody(*body, false);
             body->seenVersion = version;
@@ -139,14 +141,14 @@ void PhysicsWorld::PushMovedTransforms() {
     }
     for (size_t i = 0; i < _colliders.size(); ++i) {
         ColliderState& state = *_colliders[i];
-        if (state.component->GetTransform().WorldVersion() != state.seenVersion)
+        if (state.transform->WorldVersion() != state.seenVersion)
             SyncCollider(state);
     }
 }
 
 void PhysicsWorld::WriteBackPoses() {
     auto write = [](BodyState& state) {
-        Transform& t = state.component->GetTransform();
+        Transform& t = *state.transform;
         const btTransform& pose = state.body->getWorldTransform();
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         state.written = pose;
@@ -155,7 +157,7 @@ void PhysicsWorld::WriteBackPoses() {
     for (BodyState* state : _bodies) {
         if (state->component->IsKinematic() || !state->body->isActive())
             continue;
-        if (state->component->GetTransform().WorldVersion() == state->seenVersion &&
+        if (state->transform->WorldVersion() == state->seenVersion &&
             SamePose(state->body->getWorldTransform(), state->written)) {
             continue;  // it did not move: leave the transform (and its children's versions) alone
         }
@@ -166,7 +168,7 @@ void PhysicsWorld::WriteBackPoses() {
         for (BodyState* state : _bodies) {
             if (state->component->IsKinematic() || !state->body->isActive())
                 continue;
-            if (state->component->GetTransform().WorldVersion() == state->seenVersion)
+            if (state->transform->WorldVersion() == state->seenVersion)
                 continue;
             write(*state);
             again = true;

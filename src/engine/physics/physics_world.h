@@ -58,6 +58,9 @@ public:
 
     // What the queries and the filter need.
     btDiscreteDynamicsWorld& Bullet() { return *_world; }
+    btDbvtBroadphase& Broadphase() { return *_broadphase; }
+    /// Room for the walks of the broadphase trees that queries make (kept to spare allocations).
+    std::vector<const btDbvtNode*>& WalkStack() { return _walkStack; }
     LayerSettings& Layers() { return _layers; }
     const LayerSettings& Layers() const { return _layers; }
     const std::vector<ColliderState*>& Colliders() const { return _colliders; }
@@ -120,6 +123,7 @@ private:
     std::vector<ContactTracker::Touch> _triggerTouches;  // found by TestTriggerPair in this step
     std::vector<Collider*> _scratchColliders;
     std::vector<ColliderState*> _scratchStates;
+    std::vector<const btDbvtNode*> _walkStack;
     uint64_t _pushedVersion = 0;  // Transform::LatestWorldVersion() at the last push
     uint32_t _nextColliderId = 1;
     uint32_t _nextSerial = 1;
