@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/navigation/navigation_module.h"
 #include "engine_fixture.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -134,6 +135,54 @@ TEST_F(NavigationTest, ObjectMovedByCodeCarriesTheAgent) {
     ASSERT_TRUE(agent->SetDestination({-6, 0, -7}));
     RunSeconds(8);
     EXPECT_LE(Math::Distance(agent->GetTransform().Position(), Vector3{-6, 0, -7}), 0.1f);
+}
+
+TEST_F(NavigationTest, BotsChasingOnePointShareItsLookUp) {
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 12; ++i)
+        agents.push_back(MakeAgent({-8.0f + static_cast<float>(i) * 0.5f, 0, -6}));
+    RunFrames(1);
+    NavigationModule* module = NavigationModule::Active();
+    ASSERT_TRUE(NavMesh::IsBuilt());
+    for (int frame = 0; frame < 30; ++frame) {
+        Vector3 target{4 + 0.05f * static_cast<float>(frame), 0, 5};
+        int before = module->NearestPolyQueries();
+        for (NavMeshAgent* agent : agents)
+            ASSERT_TRUE(agent->SetDestination(target));
+        // The target itself, and the point on the mesh a newly planned path is sent to.
+        EXPECT_LE(module->NearestPolyQueries() - before, 2) << "frame " << frame;
+        for (NavMeshAgent* agent : agents)
+            EXPECT_EQ(agent->Destination(), agents.front()->Destination());
+        EXPECT_NEAR(Math::Distance(agents.front()->Destination(), target), 0.0f, 0.1f);
+        RunFrames(1);
+    }
+    Vector3 goal = agents.front()->Destination();
+    std::vector<float> startDistances;
+    for (NavMeshAgent* agent : agents)
+        startDistances.push_back(Math::Distance(agent->GetTransform().Position(), goal));
+    RunSeconds(6);
+    for (size_t i = 0; i < agents.size(); ++i) {
+        EXPECT_LT(Math::Distance(agents[i]->GetTransform().Position(), goal), startDistances[i] - 3)
+            << "bot " << i << " walks toward the point";
+    }
+}
+
+TEST_F(NavigationTest, AnAnswerOfTheOldMeshIsNotReusedAfterABake) {
+    NavMeshAgent* agent = MakeAgent({-6, 0, 0});
+    RunFrames(1);
+    const Vector3 target{6, 0, 0};
+    ASSERT_TRUE(agent->SetDestination(target));
+    EXPECT_NEAR(agent->Destination().y, 0.0f, 0.2f);
+
+    Named("Floor")->GetTransform().SetPosition({0, 0.5f, 0});
+    NavMesh::MarkDirty();
+    RunFrames(1);
+    ASSERT_TRUE(agent->IsOnNavMesh());
+    ASSERT_TRUE(agent->SetDestination(target));
+    EXPECT_NEAR(agent->Destination().y, 1.0f, 0.2f) << "the destination lies on the lifted floor";
+    Vector3 onMesh;
+    ASSERT_TRUE(NavMesh::SamplePosition(target, onMesh, 2));
+    EXPECT_NEAR(onMesh.y, 1.0f, 0.2f);
 }
 
 /// The floor appears after the agent (as when the level is placed on the first frame).

@@ -54,6 +54,7 @@ NavigationModule::NavigationModule() = default;
 NavigationModule::~NavigationModule() = default;
 
 void NavigationModule::Init(const EngineConfig&) {
+    _nearest.Reset(nullptr, nullptr);
     _crowd.reset();
     _query.reset();
     _mesh.reset();
@@ -71,6 +72,7 @@ void NavigationModule::Shutdown() {
     for (NavMeshAgent* agent : _agents)
         agent->_crowdIndex = -1;
     _agents.clear();
+    _nearest.Reset(nullptr, nullptr);
     _crowd.reset();
     _query.reset();
     _mesh.reset();
@@ -126,6 +128,7 @@ void NavigationModule::RebuildIfChanged() {
 void NavigationModule::Rebuild() {
     for (NavMeshAgent* agent : _agents)
         Unplace(*agent);
+    _nearest.Reset(nullptr, nullptr);
     _crowd.reset();
     _query.reset();
     _mesh.reset();
@@ -143,6 +146,7 @@ void NavigationModule::Rebuild() {
     if (!_query || dtStatusFailed(_query->init(_mesh.get(), QUERY_NODES)) || !_crowd ||
         !_crowd->init(MAX_AGENTS, MAX_AGENT_RADIUS, _mesh.get())) {
         Log::Error("navigation: could not set up path queries on the nav mesh");
+        _nearest.Reset(nullptr, nullptr);
         _crowd.reset();
         _query.reset();
         _mesh.reset();
@@ -155,6 +159,7 @@ void NavigationModule::Rebuild() {
     avoidance.adaptiveRings = 2;
     avoidance.adaptiveDepth = 1;
     _crowd->setObstacleAvoidanceParams(AVOIDANCE_TYPE, &avoidance);
+    _nearest.Reset(_query.get(), _crowd->getFilter(0));
     _reportedNoMesh = false;
     for (NavMeshAgent* agent : _agents) {
         agent->_reportedOffMesh = false;
@@ -185,7 +190,7 @@ bool NavigationModule::Place(NavMeshAgent& agent) {
     Vector3 feet = transform.Position() - Vector3{0, agent._baseOffset, 0};
     dtPolyRef ref = 0;
     float nearest[3];
-    _query->findNearestPoly(&feet.x, PLACE_EXTENTS, _crowd->getFilter(0), &ref, nearest);
+    _nearest.Find(&feet.x, PLACE_EXTENTS, ref, nearest);
     if (!ref) {
         if (!agent._reportedOffMesh) {
             agent._reportedOffMesh = true;
@@ -252,7 +257,7 @@ bool NavigationModule::RequestDestination(NavMeshAgent& agent, const Vector3& ta
         return false;
     dtPolyRef ref = 0;
     float nearest[3];
-    _query->findNearestPoly(&target.x, TARGET_EXTENTS, _crowd->getFilter(0), &ref, nearest);
+    _nearest.Find(&target.x, TARGET_EXTENTS, ref, nearest);
     if (!ref)
         return false;
     agent._destination = ToVector(nearest);
@@ -280,7 +285,7 @@ bool NavigationModule::RequestDestination(NavMeshAgent& agent, const Vector3& ta
 bool NavigationModule::SendTarget(NavMeshAgent& agent) {
     dtPolyRef ref = 0;
     float nearest[3];
-    _query->findNearestPoly(&agent._destination.x, TARGET_EXTENTS, _crowd->getFilter(0), &ref, nearest);
+    _nearest.Find(&agent._destination.x, TARGET_EXTENTS, ref, nearest);
     if (!ref)
         return false;
     return _crowd->requestMoveTarget(agent._crowdIndex, ref, nearest);
@@ -373,7 +378,7 @@ bool NavigationModule::SamplePosition(const Vector3& position, Vector3& onMesh,
         return false;
     dtPolyRef ref = 0;
     float nearest[3];
-    _query->findNearestPoly(&position.x, &extents.x, _crowd->getFilter(0), &ref, nearest);
+    _nearest.Find(&position.x, &extents.x, ref, nearest);
     if (!ref)
         return false;
     onMesh = ToVector(nearest);
