@@ -88,6 +88,23 @@ void CrowdFrame(benchmark::State& state, bool advance) {
 BENCHMARK_CAPTURE(CrowdFrame, CrowdUpdatesOneFrame, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CrowdFrame, DestinationRenewalsOneFrame, false)->Unit(benchmark::kMicrosecond);
 
+// A level without bots (or before the first comes): the frame's navigation has nobody to move.
+void NavigationWithoutAgentsOneFrame(benchmark::State& state) {
+    EngineConfig config;
+    Engine::Init(config);
+    MakeBox("Floor", {0, -0.5f, 0}, {30, 1, 30}, true);
+    NavigationModule* module = NavigationModule::Active();
+    module->Advance(1.0f / 60.0f);
+    if (!NavMesh::IsBuilt()) {
+        state.SkipWithError("no nav mesh");
+        return;
+    }
+    for (auto _ : state)
+        module->Advance(1.0f / 60.0f);
+    Engine::Shutdown();
+}
+BENCHMARK(NavigationWithoutAgentsOneFrame)->Unit(benchmark::kMicrosecond);
+
 void NavMeshBakesTheLevel(benchmark::State& state) {
     EngineConfig config;
     Engine::Init(config);

@@ -236,3 +236,80 @@ TEST_F(NavSceneTest, EachSceneLoadBakesItsOwnFloor) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A 30×30 floor crossed by walls with a gap at alternate ends, so that a path from one side to
+/// the other winds through every row: more search than the crowd does in one update.
+class SerpentineTest : public EngineFixture {
+protected:
+    void BuildSerpentine() {
+        GameObject* floor = NewObject("Floor");
+        floor->GetTransform().SetPosition({0, -0.5f, 0});
+        auto* box = floor->AddComponent<BoxCollider>();
+        box->SetSize({30, 1, 30});
+        box->SetWalkable(true);
+        for (int row = 0; row < 13; ++row) {
+            GameObject* wall = NewObject("Wall");
+            float z = -12.0f + 2.0f * static_cast<float>(row);
+            wall->GetTransform().SetPosition({row % 2 ? 2.0f : -2.0f, 1, z});
+            wall->AddComponent<BoxCollider>()->SetSize({26, 2, 0.4f});
+        }
+    }
+
+    NavMeshAgent* MakeAgent(const std::string& name, const Vector3& position) {
+        GameObject* bot = NewObject(name);
+        bot->GetTransform().SetPosition(position);
+        auto* agent = bot->AddComponent<NavMeshAgent>();
+        agent->SetRadius(0.3f);
+        agent->SetSpeed(4);
+        return agent;
+    }
+
+    /// Eight bots ask for the far end at once and leave in the next frame, while some of their
+    /// searches still wait in the crowd's queue; the crowd then stands empty for a while (unless
+    /// `bystander`: one bot waits far away without a path); then a last bot asks for the far end.
+    /// Returns the last bot's positions, frame by frame.
+    std::vector<Vector3> LastBotAfterAbandonedSearches(bool bystander) {
+        BuildSerpentine();
+        if (bystander)
+            MakeAgent("Bystander", {13, 0, 14});
+        const Vector3 farEnd{-13, 0, 14};
+        std::vector<NavMeshAgent*> leavers;
+        for (int i = 0; i < 8; ++i)
+            leavers.push_back(MakeAgent("Leaver", {-13.0f + 0.8f * static_cast<float>(i), 0, -14}));
+        RunFrames(1);
+        for (NavMeshAgent* agent : leavers)
+            agent->SetDestination(farEnd);
+        RunFrames(1);
+        for (NavMeshAgent* agent : leavers)
+            agent->SetEnabled(false);
+        leftSearches = NavigationModule::Active()->HasOrphanedSearch();
+        RunFrames(20);
+        NavMeshAgent* last = MakeAgent("Last", {-12, 0, -14});
+        RunFrames(1);
+        last->SetDestination(farEnd);
+        std::vector<Vector3> positions;
+        for (int frame = 0; frame < 600; ++frame) {
+            RunFrames(1);
+            positions.push_back(last->GetTransform().Position());
+        }
+        return positions;
+    }
+
+    bool leftSearches = false;
+};
+
+TEST_F(SerpentineTest, SearchesLeftInTheQueueRunOnWhileTheCrowdIsEmpty) {
+    std::vector<Vector3> alone = LastBotAfterAbandonedSearches(false);
+    EXPECT_TRUE(leftSearches) << "the leavers should leave searches in the queue";
+    Engine::Shutdown();
+    Engine::Init(config);
+    std::vector<Vector3> withBystander = LastBotAfterAbandonedSearches(true);
+    ASSERT_EQ(alone.size(), withBystander.size());
+    EXPECT_GT(Math::Distance(alone.front(), alone.back()), 2.0f) << "the last bot walks";
+    for (size_t frame = 0; frame < alone.size(); ++frame)
+        ASSERT_EQ(alone[frame], withBystander[frame]) << "frame " << frame;
+}
+
+}  // namespace

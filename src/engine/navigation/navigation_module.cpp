@@ -64,6 +64,7 @@ void NavigationModule::Init(const EngineConfig&) {
     _bakedFingerprint = 0;
     _seenBehaviours = SIZE_MAX;
     _dirty = true;
+    _orphanedSearch = false;
     _reportedNoMesh = false;
     g_active = this;
 }
@@ -84,11 +85,13 @@ void NavigationModule::Advance(float dt) {
     RebuildIfChanged();
     if (!_crowd)
         return;
+    bool anyPlaced = false;
     for (NavMeshAgent* agent : _agents) {
         if (agent->_crowdIndex < 0) {
-            Place(*agent);
+            anyPlaced |= Place(*agent);
             continue;
         }
+        anyPlaced = true;
         // Moved by code since the agent last moved it: the agent continues from there.
         if (agent->GetTransform().WorldVersion() != agent->_writtenVersion) {
             Unplace(*agent);
@@ -100,10 +103,20 @@ void NavigationModule::Advance(float dt) {
             ApplyParameters(*agent);
         HoldIfArrived(*agent);
     }
+    // With nobody in the crowd and no search left in its path queue, the crowd's update changes
+    // nothing (the mesh has no off-mesh links to animate), yet it walks every slot several times:
+    // levels without bots, the seconds before the first bot comes and between waves.
+    if (!anyPlaced && !_orphanedSearch)
+        return;
     _crowd->update(dt, nullptr);
     for (NavMeshAgent* agent : _agents) {
         if (agent->_crowdIndex < 0)
             continue;
+        // Right after an update these states mean that a search failed and is retried: its slot
+        // in the queue stays taken for a few updates after the agent has let go of it.
+        unsigned char target = _crowd->getAgent(agent->_crowdIndex)->targetState;
+        if (target == DT_CROWDAGENT_TARGET_REQUESTING || target == DT_CROWDAGENT_TARGET_FAILED)
+            _orphanedSearch = true;
         WriteBack(*agent, dt);
         HoldIfArrived(*agent);
     }
@@ -130,6 +143,7 @@ void NavigationModule::Rebuild() {
         Unplace(*agent);
     _nearest.Reset(nullptr, nullptr);
     _crowd.reset();
+    _orphanedSearch = false;
     _query.reset();
     _mesh.reset();
     if (!_geometry.HasFloor())
@@ -222,8 +236,10 @@ bool NavigationModule::Place(NavMeshAgent& agent) {
 void NavigationModule::Unplace(NavMeshAgent& agent) {
     if (agent._crowdIndex < 0)
         return;
-    if (_crowd)
+    if (_crowd) {
+        DropsRequest(agent);
         _crowd->removeAgent(agent._crowdIndex);
+    }
     _byIndex[static_cast<size_t>(agent._crowdIndex)] = nullptr;
     agent._crowdIndex = -1;
 }
@@ -288,6 +304,7 @@ bool NavigationModule::SendTarget(NavMeshAgent& agent) {
     _nearest.Find(&agent._destination.x, TARGET_EXTENTS, ref, nearest);
     if (!ref)
         return false;
+    DropsRequest(agent);
     return _crowd->requestMoveTarget(agent._crowdIndex, ref, nearest);
 }
 
@@ -299,6 +316,7 @@ void NavigationModule::Stop(NavMeshAgent& agent) {
         return;
     if (wasHeld)
         ApplyParameters(agent);
+    DropsRequest(agent);
     _crowd->resetMoveTarget(agent._crowdIndex);
     ClearMotion(*_crowd->getEditableAgent(agent._crowdIndex));
 }
@@ -370,6 +388,15 @@ void NavigationModule::WriteBack(NavMeshAgent& agent, float dt) {
         transform.SetPositionAndRotation(position, rotation);
     }
     agent._writtenVersion = transform.WorldVersion();
+}
+
+void NavigationModule::DropsRequest(const NavMeshAgent& agent) {
+    // An agent waiting for its path leaves the search in the crowd's queue when it is removed or
+    // given another target; the queue finishes it later on its own. Until the next bake the
+    // crowd is then updated even when empty, as it always was. (Searches that fit the first
+    // slice, all of them on small level meshes, never enter the queue.)
+    if (_crowd->getAgent(agent._crowdIndex)->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH)
+        _orphanedSearch = true;
 }
 
 bool NavigationModule::SamplePosition(const Vector3& position, Vector3& onMesh,

@@ -43,6 +43,8 @@ public:
     bool SamplePosition(const Vector3& position, Vector3& onMesh, const Vector3& extents) const;
     /// Nearest-polygon look-ups that went to Detour since the last bake (the rest were repeats).
     int NearestPolyQueries() const { return _nearest.QueryCount(); }
+    /// Whether a path search was left in the crowd's queue by an agent that no longer waits for it.
+    bool HasOrphanedSearch() const { return _orphanedSearch; }
 
 private:
     struct CrowdDeleter {
@@ -61,6 +63,7 @@ private:
     bool SendTarget(NavMeshAgent& agent);
     void HoldIfArrived(NavMeshAgent& agent);
     void WriteBack(NavMeshAgent& agent, float dt);
+    void DropsRequest(const NavMeshAgent& agent);
 
     NavMeshBakeSettings _settings;
     LevelGeometry _geometry;
@@ -73,5 +76,7 @@ private:
     uint64_t _bakedFingerprint = 0;
     size_t _seenBehaviours = SIZE_MAX;
     bool _dirty = true;
+    // A path search may sit in the crowd's queue with no agent waiting for it (see DropsRequest).
+    bool _orphanedSearch = false;
     bool _reportedNoMesh = false;
 };
