@@ -7,24 +7,26 @@
 
 namespace {
 
+/// A square walkable floor `size` across, its top at y = 0.
+GameObject* MakeFloor(float size) {
+    GameObject* floor = GameObject::Create("Floor");
+    floor->GetTransform().SetPosition({0, -0.5f, 0});
+    auto* box = floor->AddComponent<BoxCollider>();
+    box->SetSize({size, 1, size});
+    box->SetWalkable(true);
+    return floor;
+}
+
 /// A 20×20 walkable floor (top at y = 0) with a 2×2×8 box standing across the middle, between
 /// the agent's start on the left and its destination on the right.
 class NavigationTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        MakeFloor();
+        MakeFloor(20);
         GameObject* obstacle = NewObject("Obstacle");
         obstacle->GetTransform().SetPosition({0, 1, 0});
         obstacle->AddComponent<BoxCollider>()->SetSize({2, 2, 8});
-    }
-
-    void MakeFloor() {
-        GameObject* floor = NewObject("Floor");
-        floor->GetTransform().SetPosition({0, -0.5f, 0});
-        auto* box = floor->AddComponent<BoxCollider>();
-        box->SetSize({20, 1, 20});
-        box->SetWalkable(true);
     }
 
     NavMeshAgent* MakeAgent(const Vector3& position) {
@@ -196,11 +198,7 @@ TEST_F(LateFloorTest, AgentWaitsForTheFloorThenWalks) {
     EXPECT_FALSE(NavMesh::IsBuilt());
     EXPECT_FALSE(agent->IsOnNavMesh());
 
-    GameObject* floor = NewObject("Floor");
-    floor->GetTransform().SetPosition({0, -0.5f, 0});
-    auto* box = floor->AddComponent<BoxCollider>();
-    box->SetSize({20, 1, 20});
-    box->SetWalkable(true);
+    GameObject* floor = MakeFloor(20);
     RunFrames(1);
     ASSERT_TRUE(NavMesh::IsBuilt());
     ASSERT_TRUE(agent->IsOnNavMesh());
@@ -235,20 +233,12 @@ TEST_F(NavSceneTest, EachSceneLoadBakesItsOwnFloor) {
     EXPECT_TRUE(NavMesh::SamplePosition({100, 0, 0}, onMesh, 0.5f));
 }
 
-}  // namespace
-
-namespace {
-
 /// A 30×30 floor crossed by walls with a gap at alternate ends, so that a path from one side to
 /// the other winds through every row: more search than the crowd does in one update.
 class SerpentineTest : public EngineFixture {
 protected:
     void BuildSerpentine() {
-        GameObject* floor = NewObject("Floor");
-        floor->GetTransform().SetPosition({0, -0.5f, 0});
-        auto* box = floor->AddComponent<BoxCollider>();
-        box->SetSize({30, 1, 30});
-        box->SetWalkable(true);
+        MakeFloor(30);
         for (int row = 0; row < 13; ++row) {
             GameObject* wall = NewObject("Wall");
             float z = -12.0f + 2.0f * static_cast<float>(row);
