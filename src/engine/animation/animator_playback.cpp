@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/log.h"
 
@@ -50,6 +51,11 @@ Quaternion SampleRotation(const std::vector<Keyframe<Quaternion>>& keys, float t
 Vector3 SamplePosition(const std::vector<Keyframe<Vector3>>& keys, float time) {
     return Sample(keys, time,
                   [](const Vector3& a, const Vector3& b, float t) { return Math::Lerp(a, b, t); });
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace
@@ -355,13 +361,23 @@ void AnimatorPlayback::WritePose() {
             float rest = 1 - bone.rotationWeight;
             if (rest > 0)
                 Blend(bone, bone.restRotation, rest);
-            transform->SetLocalRotation(bone.rotationSum);
+            // A bone already holding its pose is left alone (held or single-key curves, the end of
+            // a clip): a write would bump its version, and physics would push its body again.
+            bool same = bone.rotationWritten && SameBits(bone.rotationSum, bone.askedRotation) &&
+                        SameBits(transform->LocalRotation(), bone.heldRotation);
+            if (!same) {
+                transform->SetLocalRotation(bone.rotationSum);
+                bone.askedRotation = bone.rotationSum;
+                bone.heldRotation = transform->LocalRotation();
+                bone.rotationWritten = true;
+            }
         }
         if (bone.animatesPosition) {
             float rest = 1 - bone.positionWeight;
             if (rest > 0)
                 bone.positionSum += rest * bone.restPosition;
-            transform->SetLocalPosition(bone.positionSum);
+            if (!SameBits(transform->LocalPosition(), bone.positionSum))
+                transform->SetLocalPosition(bone.positionSum);
         }
     }
 }
