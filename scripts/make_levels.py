@@ -424,7 +424,7 @@ BALANCE = {
     6: dict(waves=(3, 6, 5, 5, 1), mix=[C, B, S, K, X], per_bot=1.5, item_pause=3, batteries=(20, [(15, 18, 1, 3)])),
     7: dict(waves=(5, 4, 5, 5, 0), mix=[C, K, B, S, X], per_bot=1.5, item_pause=3, batteries=(15, [(14, 17, 1, 3)])),
     8: dict(waves=(5, 5, 5, 5, 1), mix=[C, B, S, K, X], per_bot=1.5, item_pause=3, batteries=(15, [(16, 19, 1, 3)])),
-    9: dict(waves=(5, 4, 7, 5, 0), mix=[C, K, X, B, S], per_bot=1.6, item_pause=3, batteries=(15, [(16, 19, 1, 3)])),
+    9: dict(waves=(5, 4, 6, 5, 0), mix=[C, K, X, B, S], per_bot=1.6, item_pause=3, batteries=(15, [(17, 20, 1, 3)])),
     10: dict(waves=(4, 5, 7, 6, 0), mix=[C, K, X, B, S], per_bot=2.0, item_pause=2, batteries=(15, [(17, 20, 1, 3)])),
 }
 for _number, _b in BALANCE.items():

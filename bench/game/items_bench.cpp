@@ -1,17 +1,20 @@
 // One frame of the first level with 30 items on the platform, each probing the floor below it with
-// its line caster, and the character holding one more with its aim line drawn to the edge.
+// its line caster, and the character holding one more with its aim line drawn to the edge; and the
+// line casters' own per-frame step alone on that level.
 #include <benchmark/benchmark.h>
 
 #include "heap_counter.h"
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "engine/core/asset_registry.h"
 #include "engine/core/engine.h"
 #include "flow/game_manager.h"
 #include "items/item.h"
 #include "items/item_physics.h"
+#include "items/line_caster.h"
 #include "platform/joystick.h"
 #include "platform/rendering.h"
 #include "player/player_movement.h"
@@ -24,7 +27,9 @@ GameObject* Copy(const std::string& name, Transform* parent) {
     return source ? Instantiate(*source, parent) : nullptr;
 }
 
-void LevelWithThirtyItemsOneFrame(benchmark::State& state) {
+// The first level with 30 items resting on the platform and the player holding one more, aimed
+// along x; null (and the benchmark skipped) when a template did not load.
+GameObject* SetUpLevel(benchmark::State& state) {
     EngineConfig config;
     config.assetsDir = LK_ASSETS_DIR;
     config.virtualFrameTime = 1.0f / 60.0f;
@@ -41,7 +46,7 @@ void LevelWithThirtyItemsOneFrame(benchmark::State& state) {
     if (!player) {
         state.SkipWithError("the level or the player template did not load");
         Engine::Shutdown();
-        return;
+        return nullptr;
     }
     player->GetTransform().SetLocalPosition({0, 0.5f, 0});
     const char* kinds[] = {"ItemCrate", "ItemBarrel", "ItemHeavyBlock", "ItemVase"};
@@ -65,6 +70,13 @@ void LevelWithThirtyItemsOneFrame(benchmark::State& state) {
     for (int warm = 0; warm < 60; ++warm)
         Engine::RunFrame();
 
+    return player;
+}
+
+void LevelWithThirtyItemsOneFrame(benchmark::State& state) {
+    GameObject* player = SetUpLevel(state);
+    if (!player)
+        return;
     HeapCounter::Reset();
     for (auto _ : state)
         Engine::RunFrame();
@@ -74,6 +86,26 @@ void LevelWithThirtyItemsOneFrame(benchmark::State& state) {
     Engine::Shutdown();
 }
 BENCHMARK(LevelWithThirtyItemsOneFrame)->Unit(benchmark::kMicrosecond);
+
+// Every line caster's frame step on the same level: the floor probes of the resting items and the
+// held item's aim line and bot sweep.
+void ThirtyItemsLineCasterUpdates(benchmark::State& state) {
+    GameObject* player = SetUpLevel(state);
+    if (!player)
+        return;
+    std::vector<Items::LineCaster*> casters;
+    player->GetTransform().Parent()->GetGameObject().GetComponentsInChildren<Items::LineCaster>(casters);
+    HeapCounter::Reset();
+    for (auto _ : state) {
+        for (Items::LineCaster* caster : casters)
+            caster->Update();
+    }
+    state.counters["casters"] = static_cast<double>(casters.size());
+    state.counters["heap allocations per pass"] = benchmark::Counter(
+        static_cast<double>(HeapCounter::Count()) / static_cast<double>(state.iterations()));
+    Engine::Shutdown();
+}
+BENCHMARK(ThirtyItemsLineCasterUpdates)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -95,7 +95,7 @@ void BearHealthController::LookAtCamera() {
     GameObject* indicator = _powerIndicator.Get();
     if (!camera || !indicator)
         return;
-    indicator->GetTransform().LookAt(camera->GetTransform().Position(), Math::UP);
+    _indicatorFacing.Turn(indicator->GetTransform(), camera->GetTransform());
 }
 
 Vector3 BearHealthController::ReceivebatteryPoint() const {

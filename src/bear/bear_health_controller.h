@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bear/battery_receiver.h"
+#include "flow/camera_facing.h"
 #include "platform/animation.h"
 #include "platform/effects.h"
 #include "platform/rendering.h"
@@ -61,6 +62,7 @@ private:
     Ease _scaleEase = Ease::Unset;
     std::shared_ptr<Material> _aliveMaterial;
     Ref<Camera> _mainCamera;
+    CameraFacing _indicatorFacing;
     Ref<MeshRenderer> _meshRenderer;
     // Every segment of the figure that wears the first renderer's sleeping look; all of them wake.
     std::vector<Ref<MeshRenderer>> _sleepingRenderers;

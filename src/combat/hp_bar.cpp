@@ -33,7 +33,7 @@ void HPBar::Update() {
     Camera* camera = _mainCamera.Get();
     CanvasGroup* group = _canvasGroup.Get();
     if (camera && group)
-        group->GetTransform().LookAt(camera->GetTransform().Position(), Math::UP);
+        _facing.Turn(group->GetTransform(), camera->GetTransform());
 }
 
 void HPBar::Fade(float alpha, float duration) {

@@ -2,6 +2,7 @@
 /// The floating hit-point bar: a red fill that drops at once, a white fill that trails it, fades in
 /// and out, and a face that turns to the camera every frame.
 
+#include "flow/camera_facing.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
@@ -32,6 +33,7 @@ private:
     Ref<Image> _whiteImage;
     float _hpChangeTime = 0.3f;
     Ref<Camera> _mainCamera;
+    CameraFacing _facing;
     Tween _canvasGroupTween;
     Tween _whiteImageTween;
 };

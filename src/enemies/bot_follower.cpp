@@ -54,7 +54,10 @@ void BotFollower::Move() {
         return;
     }
     Vector3 target = player->GetTransform().Position();
-    agent->SetSpeed(_followSpeed);
+    // Setting the speed hands the agent's parameters to the crowd again; the same speed changes
+    // nothing there.
+    if (agent->Speed() != _followSpeed)
+        agent->SetSpeed(_followSpeed);
     agent->SetDestination(target);
     float d = Math::Distance(target, GetTransform().Position());
     if (d <= _distanceToStop) {

@@ -50,26 +50,61 @@ void LineCaster::SetGroundPoint() {
     if (!parent)
         return;
     Vector3 origin = parent->Position() + Vector3{0, 0.1f, 0};
+    if (ProbeStillHolds(origin)) {
+        // The probe used to hand the moves of this frame to the physics world; a kept answer
+        // still does, so the physics steps go exactly as they would after a cast.
+        Physics::SyncTransforms();
+    } else {
+        ProbeFloor(origin);
+    }
+    if (_isOnFloor) {
+        // Moved only when the floor point moved: every transform move makes the next query push
+        // the physics world's transforms again. Checked every frame, as the item turning about its
+        // origin carries the point along without changing the probe.
+        Transform* start = _startCastingPoint.Get();
+        Vector3 point = _probeFloorPoint + Vector3{0, 0.05f, 0};
+        if (start && start->Position() != point)
+            start->SetPosition(point);
+    }
+    // An item that has not been kicked since its reset never counts as falling. Set every frame,
+    // even from a kept probe: the kick changes it, and every caster of an item writes it in turn.
+    if (ItemPhysics* physics = _itemPhysics.Get())
+        physics->SetConstraintState(!_probeOverFloor && physics->WasHitted());
+}
+
+void LineCaster::ProbeFloor(const Vector3& origin) {
     const Vector3 down{0, -1, 0};
     // Only the nearest floor hit is read; the longer probe for falling asks the same ray further
     // down, so a floor found by the short one answers it too.
     RaycastHit floor;
     _isOnFloor = Physics::Raycast(origin, down, floor, _checkFloorDistanceForCastLine, _floorLayers);
-    if (_isOnFloor) {
-        // Moved only when the floor point moved: every transform move makes the next query push
-        // the physics world's transforms again.
-        Transform* start = _startCastingPoint.Get();
-        Vector3 point = floor.point + Vector3{0, 0.05f, 0};
-        if (start && start->Position() != point)
-            start->SetPosition(point);
+    Collider* found = floor.collider;
+    if (_isOnFloor)
+        _probeFloorPoint = floor.point;
+    _probeOverFloor = _isOnFloor && _checkFloorDistanceForFalling >= _checkFloorDistanceForCastLine;
+    if (!_probeOverFloor && _itemPhysics) {
+        _probeOverFloor = Physics::Raycast(origin, down, floor, _checkFloorDistanceForFalling, _floorLayers);
+        if (!_isOnFloor)
+            found = floor.collider;
     }
-    if (ItemPhysics* physics = _itemPhysics.Get()) {
-        bool overFloor = _isOnFloor && _checkFloorDistanceForFalling >= _checkFloorDistanceForCastLine;
-        if (!overFloor)
-            overFloor = Physics::Raycast(origin, down, floor, _checkFloorDistanceForFalling, _floorLayers);
-        // An item that has not been kicked since its reset never counts as falling.
-        physics->SetConstraintState(!overFloor && physics->WasHitted());
-    }
+    _probeFloor = found;
+    _probeFloorVersion = found ? found->GetTransform().WorldVersion() : 0;
+    _probeOrigin = origin;
+    _hasProbe = true;
+}
+
+bool LineCaster::ProbeStillHolds(const Vector3& origin) const {
+    // Kept only while the item stays exactly where it was (not pushed, carried, kicked or
+    // respawned) and the floor it found is still there as it was: switched on, on a floor layer,
+    // not moved. A probe that found no floor is cast again, as only a falling or carried item has
+    // none below. Another floor could change the answer only by appearing between the item and its
+    // floor, inside the item or the gap under it; the floor layers hold the level's fixed geometry,
+    // placed when the game manager copies the level, before any item is spawned.
+    if (!_hasProbe || origin != _probeOrigin)
+        return false;
+    const Collider* floor = _probeFloor.Get();
+    return floor && floor->IsActiveAndEnabled() && _floorLayers.Contains(floor->GetGameObject().Layer()) &&
+           floor->GetTransform().WorldVersion() == _probeFloorVersion;
 }
 
 Vector3 LineCaster::GetEndFloorPoint(bool& isSucces, const Vector3& direction) {

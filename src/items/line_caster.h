@@ -36,6 +36,10 @@ public:
 
 private:
     void SetGroundPoint();
+    /// Casts the floor probes from `origin` and keeps their answer for the frames that follow.
+    void ProbeFloor(const Vector3& origin);
+    /// Whether the kept answer still holds for a probe from `origin`.
+    bool ProbeStillHolds(const Vector3& origin) const;
     /// Ends the drawing and hides the line and the marks of an item that is not held.
     void HideUnlessHeld();
     /// Marks the bots that the kick would meet along the line.
@@ -57,6 +61,15 @@ private:
     float _maxLineHorizontalDistance = 100;
     float _maxLineVerticalDistance = 20;
     bool _isDrawStarted = false;
+    // The last floor probes: where they were cast from and what they found. The floor layers hold
+    // only the level's fixed geometry, so a probe from the same origin gives the same answer.
+    bool _hasProbe = false;
+    Vector3 _probeOrigin{0, 0, 0};
+    Vector3 _probeFloorPoint{0, 0, 0};
+    bool _probeOverFloor = false;
+    // The floor that answered (short probe first, else the long one) and its pose when it did.
+    Ref<Collider> _probeFloor;
+    uint64_t _probeFloorVersion = 0;
     // Reused by the per-frame queries so that probing allocates nothing once the buffers have grown.
     std::vector<RaycastHit> _hits;
     // Bots marked by the line, unmarked when the line no longer meets them.

@@ -424,6 +424,12 @@ inline constexpr float MAX_DISTANCE = 100000.0f;
 Vector3 Gravity();
 void SetGravity(const Vector3& gravity);
 
+/// Hands the transforms moved by code since the last step or query to the physics world now, as
+/// every query does before it looks. Bullet's broadphase pads a moved body's bounds toward where it
+/// went since its last hand-over and regroups its tree then, so how often moves are handed over
+/// can change the order in which the next step meets its pairs.
+void SyncTransforms();
+
 /// First hit along the ray (direction need not be normalised); false (and `hit` zeroed) if none.
 /// A ray never reports a collider it starts inside (a crate's own box for a probe from its centre).
 bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,

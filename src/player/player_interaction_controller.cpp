@@ -117,9 +117,13 @@ void PlayerInteractionController::OnTriggerStay(Collider& other) {
     // A dead character hands nothing over, even where it fell in the bear's volume.
     if (!_isCanInteract || _isDead)
         return;
-    auto* bear = other.GetGameObject().GetComponent<BotSystem::IBatteryReceiver>();
+    // Every trigger the character stands in calls here each step; with nothing to hand over, the
+    // other object's components need not be searched for a receiver.
     Inventory* inventory = _inventory.Get();
-    if (!bear || bear->IsFilledPercent() || !inventory || !inventory->HasBatteries())
+    if (!inventory || !inventory->HasBatteries())
+        return;
+    auto* bear = other.GetGameObject().GetComponent<BotSystem::IBatteryReceiver>();
+    if (!bear || bear->IsFilledPercent())
         return;
     // The amount is read before the battery leaves the stack.
     Audio::Play(SoundEffect::BatteryHanded);

@@ -28,7 +28,7 @@ TEST(BearNeededBatteries, IsTheRoundedUpQuotientOfAFullCharge) {
 TEST_F(BearLevelTest, SleepsWithItsControllerOffAndOrdersItsBatteriesOnItsFirstFrame) {
     EXPECT_FALSE(BearAnimator().IsEnabled()) << "asleep, the figure holds its resting pose";
     EXPECT_EQ(Charge().CurrentPercent(), 0);
-    EXPECT_EQ(Batteries().NeedBatteries(), 5) << "the level's default share of 20 percent";
+    EXPECT_EQ(Batteries().NeedBatteries(), 10) << "the first level's share of 10 percent";
     EXPECT_FLOAT_EQ(Fill().LocalScale().y, 0) << "the indicator starts empty";
     EXPECT_FALSE(Charge().IsBearActive());
 }
@@ -74,7 +74,7 @@ TEST_F(BearLevelTest, EachDeliveryFillsTheBarAndTheFifthWakesTheBearHalfASecondL
         << "the pulse ended at the bear's own size";
     MeshRenderer* fur = bear->GetTransform().Find("Body/Belly")->GetGameObject().GetComponent<MeshRenderer>();
     EXPECT_EQ(fur->SharedMaterial()->Name(), "BearFurAlive");
-    RunSeconds(10);
+    RunSeconds(DropTimeFor(1));
     EXPECT_EQ(Batteries().CurrentSpawnedBatteries(), dropped) << "the drop stopped with the activation";
 }
 
@@ -149,7 +149,7 @@ TEST_F(DeveloperButtonTest, ATapWakesTheEmptyBearAfterTheFillTime) {
     std::vector<Rigidbody*> bodies;
     bear->GetComponents<Rigidbody>(bodies);
     EXPECT_EQ(bodies.size(), 1u);
-    RunSeconds(10);
+    RunSeconds(DropTimeFor(1));
     EXPECT_EQ(Batteries().CurrentSpawnedBatteries(), dropped) << "the drop stopped with the tap";
 }
 
@@ -161,7 +161,7 @@ TEST_F(DeveloperButtonTest, WithoutABearATapDoesNothingAndAnUnwiredButtonIsRepor
     Batteries().StartSpawnBattery();
     Button& button = MakeButton(true);
     button.Click();
-    RunSeconds(12);
+    RunSeconds(DropTimeFor(2));
     EXPECT_GT(Batteries().CurrentSpawnedBatteries(), 1) << "nothing was stopped";
     LogCapture::Clear();
     MakeButton(false);
@@ -172,20 +172,26 @@ TEST_F(BearLevelTest, StandingInTheBearsTriggerWithBatteriesChargesItOnePerSecon
     GameManager::INSTANCE->StartGame();
     GameObject* player = GameObject::FindWithTag(Constants::Tags::PLAYER);
     auto& stack = *player->GetComponent<Characters::Player::Inventory>();
+    const int needed = Charge().NeededBatteries();
+    const int share = LevelManager::INSTANCE->GetBatteryPercentByLvl(GameManager::INSTANCE->Level_id());
+    ASSERT_EQ(needed * share, 100) << "the first level's share fills the bear exactly";
     std::vector<GameObject*> cells;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < needed; ++i)
         cells.push_back(Copy("Battery", &level->GetTransform()));
     RunFrames(1);
     for (GameObject* cell : cells)
         stack.PickUpBattery(*cell);
-    ASSERT_EQ(stack.BatteryCount(), 5);
+    ASSERT_EQ(stack.BatteryCount(), needed);
     Transform& self = bear->GetTransform();
     player->GetTransform().SetPosition(self.Position() + self.Forward() * 1.5f + Vector3(0, 0.5f, 0));
     RunSeconds(0.3);
-    EXPECT_EQ(Charge().CurrentPercent(), 20) << "the first battery goes at once";
+    EXPECT_EQ(Charge().CurrentPercent(), share) << "the first battery goes at once";
     RunSeconds(1);
-    EXPECT_EQ(Charge().CurrentPercent(), 40) << "then one per second";
-    RunSeconds(3);
+    EXPECT_EQ(Charge().CurrentPercent(), 2 * share) << "then one per second";
+    RunSeconds(needed - 3);
+    EXPECT_EQ(Charge().CurrentPercent(), 100 - share) << "not faster";
+    EXPECT_FALSE(Charge().IsBearActive());
+    RunSeconds(1);
     EXPECT_EQ(Charge().CurrentPercent(), 100);
     EXPECT_TRUE(Charge().IsBearActive());
     EXPECT_EQ(stack.BatteryCount(), 0);
@@ -199,13 +205,13 @@ TEST_F(BearLevelTest, TheIndicatorCountsBatteriesAndGlowsWhileTheCharacterCanHan
     Transform& self = bear->GetTransform();
     player->GetTransform().SetPosition(self.Position() + self.Forward() * 6.0f + Vector3(0, 0.5f, 0));
     RunFrames(2);
-    EXPECT_EQ(count.GetText(), "0/5") << "the first level's share is 20: five batteries";
+    EXPECT_EQ(count.GetText(), "0/10") << "the first level's share is 10: ten batteries";
     EXPECT_FALSE(readout.IsHighlighted());
 
-    Charge().FillPercent(20);
-    Charge().FillPercent(20);
+    Charge().FillPercent(10);
+    Charge().FillPercent(10);
     RunFrames(1);
-    EXPECT_EQ(count.GetText(), "2/5");
+    EXPECT_EQ(count.GetText(), "2/10");
 
     player->GetTransform().SetPosition(self.Position() + self.Forward() * 1.5f + Vector3(0, 0.5f, 0));
     RunFrames(2);
@@ -215,9 +221,9 @@ TEST_F(BearLevelTest, TheIndicatorCountsBatteriesAndGlowsWhileTheCharacterCanHan
     RunFrames(2);
     EXPECT_FALSE(readout.IsHighlighted());
 
-    Charge().FillPercent(60);  // topped up to full
+    Charge().FillPercent(80);  // topped up to full
     RunFrames(1);
-    EXPECT_EQ(count.GetText(), "5/5");
+    EXPECT_EQ(count.GetText(), "10/10");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "battery_pauses.h"
 #include "bear/battery_spawner.h"
 #include "bear/bear_finisher.h"
 #include "bear/bear_health_controller.h"
@@ -52,6 +53,11 @@ protected:
     Animator& BearAnimator() { return *bear->GetComponent<Animator>(); }
     Player::PlayerMovement& Movement() { return *Player::PlayerMovement::INSTANCE; }
     Managers::BatterySpawner& Batteries() { return *Managers::BatterySpawner::INSTANCE; }
+    /// Seconds by which a running drop has let `count` batteries fall, however its pauses are drawn.
+    float DropTimeFor(int count) {
+        return static_cast<float>(FieldOf<int>(Batteries(), "_delayBeforeSpawn")) +
+               static_cast<float>(count) * LongestBatteryPause(Batteries().Ranges()) + 0.5f;
+    }
     /// The level's platform top at `x`, `z` from the level's centre.
     Vector3 OnPlatform(float x, float z) { return level->GetTransform().TransformPoint({x, 0, z}); }
 

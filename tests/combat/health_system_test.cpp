@@ -146,17 +146,31 @@ TEST_F(HealthTest, TheCharactersBarStartsHiddenABotsFadesOut) {
     EXPECT_FLOAT_EQ(group->Alpha(), 0);
 }
 
-TEST_F(HealthTest, TheBarTurnsToTheCamera) {
+TEST_F(HealthTest, TheBarKeepsTurningToTheCameraWhateverMoves) {
     GameObject* camera = NewObject("Camera");
     camera->SetTag("MainCamera");
     camera->AddComponent<Camera>();
     camera->GetTransform().SetPosition({5, 3, -4});
     HealthSystem* health = MakeHealth(1);
-    health->GetGameObject().GetTransform().Parent()->SetPosition({0, 0, 0});
-    RunFrames(2);
+    Transform& owner = *health->GetGameObject().GetTransform().Parent();
+    owner.SetPosition({0, 0, 0});
     Transform& bar = group->GetTransform();
-    Vector3 toCamera = camera->GetTransform().Position() - bar.Position();
-    EXPECT_LT(Math::Angle(bar.Forward(), toCamera), 0.5f);
+    auto facesCamera = [&](const char* step) {
+        RunFrames(1);
+        Vector3 toCamera = camera->GetTransform().Position() - bar.Position();
+        EXPECT_LT(Math::Angle(bar.Forward(), toCamera), 0.5f) << step;
+    };
+    facesCamera("first frame");
+    facesCamera("nothing moved");
+    camera->GetTransform().SetPosition({-6, 2, 3});
+    facesCamera("the camera moved");
+    owner.SetPosition({2, 0, 7});
+    facesCamera("the owner moved");
+    owner.SetEulerAngles({0, 120, 0});
+    facesCamera("the owner turned where it stands");
+    bar.SetRotation(Math::Euler({0, 45, 0}));
+    facesCamera("the bar was turned away");
+    facesCamera("nothing moved again");
 }
 
 TEST_F(EngineFixture, EveryHitLightsTheOwnersBodyUpAndTheLightFadesBack) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "enemies/bot_attack.h"
+#include "enemies/bot_follower.h"
 #include "enemies_fixture.h"
 #include "engine/core/asset_registry.h"
 #include "flow/constants.h"
@@ -63,6 +64,12 @@ TEST_F(PursuitTest, ABotOverTheWallWalksToTheCharacterStopsCloseAndHitsIt) {
     RunSeconds(0.5);
     EXPECT_TRUE(agent->IsEnabled());
     EXPECT_FLOAT_EQ(animator->GetFloat("Move"), 1) << "runs toward the character";
+    auto* follower = bot->GetComponent<BotSystem::BotFollower>();
+    float followSpeed = *static_cast<float*>(follower->GetType().FindField("_followSpeed")->access(follower));
+    EXPECT_FLOAT_EQ(agent->Speed(), followSpeed);
+    agent->SetSpeed(followSpeed * 0.25f);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(agent->Speed(), followSpeed) << "a speed set from elsewhere gives way to its own";
     Vector3 target = hero->GetTransform().Parent()->Position();
     float full = hero->currentHp;
     ASSERT_TRUE(RunUntil([&] { return Math::Distance(bot->GetTransform().Position(), target) < 1.6f; }, 15))

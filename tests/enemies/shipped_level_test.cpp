@@ -1,6 +1,6 @@
 // The shipped game scene and first level with the shipped wave table: after the tutorial, level 1's
-// two waves climb the level's walls, come over onto the platform, and the level is won once both
-// are beaten.
+// waves climb the level's walls and come over onto the platform, one after another, and the level
+// is won once the last of them is beaten.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,9 @@
 #include "ui/win_dialog.h"
 
 namespace {
+
+/// The first level's rows of the wave table.
+constexpr int LEVEL_ONE_WAVES = 5;
 
 class ShippedLevelTest : public EnemiesTest {
 protected:
@@ -58,11 +61,28 @@ TEST_F(ShippedLevelTest, LevelOnesWavesClimbTheWallsAndTheLastDeathWins) {
     EXPECT_EQ(spawner().CountOfSpawnedWaves(), 1);
     RunSeconds(4.2);
     EXPECT_EQ(spawner().CountOfSpawnedWaves(), 2) << "the last death of wave 1 brought wave 2";
-    ASSERT_TRUE(RunUntil([&] { return spawner().CurrentWaveEnemiesCount() == 0; }, 5));
+    // Every later wave is knocked off its wall as it comes; each clearance brings the next one, and
+    // only beating the last wave wins.
+    for (int wave = 2; wave < LEVEL_ONE_WAVES; ++wave) {
+        EXPECT_FALSE(WinDialog::INSTANCE->IsGameFinished()) << "wave " << wave << " is out";
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                for (Bot* bot : ActiveBots())
+                    if (!bot->IsDead())
+                        bot->Death(bot->IsClimbed());
+                return spawner().CountOfSpawnedWaves() == wave + 1;
+            },
+            30))
+            << "wave " << wave << " beaten brings the next";
+    }
+    ASSERT_TRUE(RunUntil([&] { return spawner().CurrentWaveEnemiesCount() == 0; }, 20));
     RunFrames(2);
+    EXPECT_FALSE(WinDialog::INSTANCE->IsGameFinished()) << "the last wave is out";
     for (Bot* bot : ActiveBots())
-        bot->Death(bot->IsClimbed());
+        if (!bot->IsDead())
+            bot->Death(bot->IsClimbed());
     EXPECT_TRUE(WinDialog::INSTANCE->IsGameFinished());
+    EXPECT_EQ(spawner().CountOfSpawnedWaves(), LEVEL_ONE_WAVES);
 }
 
 }  // namespace

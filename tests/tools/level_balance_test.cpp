@@ -1,5 +1,6 @@
 // The balance of the shipped levels, played by the simulator on a few seeds: a player who only
-// taps Start loses, the greedy player wins, and the last level asks more of it than the second.
+// taps Start loses, the greedy player wins, and the last level asks more of it than the second;
+// the tutorial level, past its tutorial, is a level of its own rather than a half-minute errand.
 // A change that makes the game unloseable or unwinnable fails here.
 
 #include <gtest/gtest.h>
@@ -57,6 +58,27 @@ TEST_F(LevelBalanceTest, IdleLosesGreedyWinsAndTheLastLevelIsTheHarder) {
                   last["mean_hp_left"].get<double>() < second["mean_hp_left"].get<double>() ||
                   last["median_win_time"].get<double>() > second["median_win_time"].get<double>();
     EXPECT_TRUE(harder) << "level 10 " << last.dump() << "\nlevel 2 " << second.dump();
+}
+
+TEST_F(LevelBalanceTest, TheTutorialLevelIsWonOnlyAfterItsWavesHaveAllComeOut) {
+    if (SANITIZED)
+        GTEST_SKIP()
+            << "under the sanitizers the simulated runs outlast their time limit; the plain build plays them";
+    std::filesystem::path out = TempDir() / "tutorial_level";
+    ProgramResult result =
+        RunGameProgram("sim --levels 1 --runs 3 --policy greedy --seed 1 --jobs 3 --out " + out.string());
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    Json report = Json::parse(ReadFile(out / "report.json"));
+    ASSERT_EQ(report["groups"].size(), 1u);
+    const Json& greedy = report["groups"][0];
+    EXPECT_EQ(greedy["wins"], 3) << greedy.dump();
+    // A bear charged by the tutorial's own batteries ends the level before its waves have come.
+    EXPECT_GE(greedy["mean_waves_reached"].get<double>(), greedy["waves_in_level"].get<double>() - 1)
+        << greedy.dump();
+    EXPECT_GE(greedy["waves_in_level"].get<int>(), 4)
+        << "the tutorial is followed by a level's worth of waves";
+    for (const Json& time : greedy["win_times"])
+        EXPECT_GE(time.get<double>(), 60) << "a win within a minute: " << greedy.dump();
 }
 
 }  // namespace

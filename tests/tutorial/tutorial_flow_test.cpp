@@ -2,6 +2,7 @@
 // steps as the character, the crate, the tutorial bot, the batteries and the bear cause it, and the
 // level's normal play once the first battery has reached the bear.
 
+#include "battery_pauses.h"
 #include "platform/effects.h"
 #include "tutorial_fixture.h"
 
@@ -96,7 +97,9 @@ TEST_F(TutorialTest, GrabCarryAndReleaseInTheZoneKnockTheTutorialBotOffAndBringT
     EXPECT_TRUE(Shown("BearPointer")) << "with the pointer at the bear";
     EXPECT_EQ(Managers::BatterySpawner::INSTANCE->NeedBatteries(), needBefore - 3)
         << "the three tutorial batteries count towards the bear's need";
-    EXPECT_TRUE(RunUntil([&] { return ActiveBatteries() == 3; }, 20));
+    EXPECT_TRUE(RunUntil([&] { return ActiveBatteries() == 3; },
+                         2 * LongestBatteryPause(Managers::BatterySpawner::INSTANCE->Ranges()) + 0.5))
+        << "the other two follow, each after one of the drop's pauses";
     EXPECT_EQ(Managers::EnemySpawner::INSTANCE->CountOfSpawnedWaves(), 0);
 }
 

@@ -327,6 +327,11 @@ void SetGravity(const Vector3& gravity) {
         world->SetGravity(gravity);
 }
 
+void SyncTransforms() {
+    if (PhysicsWorld* world = PhysicsWorld::Current())
+        world->SyncTransforms();
+}
+
 bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
              LayerMask mask, QueryTriggers triggers) {
     hit = RaycastHit{};
