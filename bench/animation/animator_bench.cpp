@@ -1,5 +1,7 @@
-// Animators of 60 rigid-segment characters (11 bones each) advancing one frame: a blend of two
-// looping clips with events, and every tenth character cross-fading into a punch.
+// Animators of 60 rigid-segment characters advancing one frame. The figure: 11 bones, a blend of
+// two looping clips with events, every tenth character cross-fading into a punch. The runners:
+// 6 bones as the game's bots have, idle or running (curves of one key hold a bone still) and
+// every sixth fallen (a one-shot clip held at its end).
 #include <benchmark/benchmark.h>
 
 #include "engine/animation/animation_module.h"
@@ -23,15 +25,46 @@ const char* const BONES[] = {"Hips",  "Spine", "Head",  "ArmL", "HandL", "ArmR",
                              "HandR", "LegL",  "FootL", "LegR", "FootR"};
 const int PARENT[] = {-1, 0, 1, 1, 3, 1, 5, 0, 7, 0, 9};
 
-void AnimatorsAdvanceOneFrame(benchmark::State& state) {
+/// Starts the engine and loads the controller `file` of this folder; null (the engine stopped
+/// again, the benchmark skipped) when it does not load.
+std::shared_ptr<AnimatorController> StartWith(const char* file, benchmark::State& state) {
     EngineConfig config;
     Engine::Init(config);
     std::string error;
-    auto controller = ControllerLoader::LoadFile(std::string(LK_BENCH_DIR) + "/BenchFigure.json", error);
+    auto controller = ControllerLoader::LoadFile(std::string(LK_BENCH_DIR) + "/" + file, error);
     if (!controller) {
         state.SkipWithError(error.c_str());
-        return;
+        Engine::Shutdown();
     }
+    return controller;
+}
+
+/// Advances the module once per iteration, after two seconds of warm-up, counting heap
+/// allocations and transform writes (each bumps the world version).
+template <class EachFrame>
+void AdvanceFrames(benchmark::State& state, EachFrame eachFrame) {
+    AnimationModule* module = AnimationModule::Active();
+    for (int warm = 0; warm < 120; ++warm)
+        module->Advance(1.0f / 60.0f);
+    int frame = 0;
+    uint64_t versions = Transform::LatestWorldVersion();
+    HeapCounter::Reset();
+    for (auto _ : state) {
+        eachFrame(++frame);
+        module->Advance(1.0f / 60.0f);
+    }
+    double frames = static_cast<double>(state.iterations());
+    state.counters["heap_allocations_per_frame"] =
+        benchmark::Counter(static_cast<double>(HeapCounter::Count()) / frames);
+    state.counters["transform_versions_per_frame"] =
+        benchmark::Counter(static_cast<double>(Transform::LatestWorldVersion() - versions) / frames);
+    Engine::Shutdown();
+}
+
+void AnimatorsAdvanceOneFrame(benchmark::State& state) {
+    auto controller = StartWith("BenchFigure.json", state);
+    if (!controller)
+        return;
     std::vector<Animator*> animators;
     for (int c = 0; c < CHARACTERS; ++c) {
         GameObject* root = GameObject::Create("Bot");
@@ -47,22 +80,36 @@ void AnimatorsAdvanceOneFrame(benchmark::State& state) {
         animator->SetFloat("Move", static_cast<float>(c % 5) / 4.0f);
         animators.push_back(animator);
     }
-    AnimationModule* module = AnimationModule::Active();
-    for (int warm = 0; warm < 120; ++warm)
-        module->Advance(1.0f / 60.0f);
-
-    int frame = 0;
-    HeapCounter::Reset();
-    for (auto _ : state) {
-        if (++frame % 30 == 0)
+    AdvanceFrames(state, [&](int frame) {
+        if (frame % 30 == 0)
             animators[static_cast<size_t>(frame / 30 % CHARACTERS)]->SetTrigger("Attack");
-        module->Advance(1.0f / 60.0f);
-    }
-    state.counters["heap_allocations_per_frame"] = benchmark::Counter(
-        static_cast<double>(HeapCounter::Count()) / static_cast<double>(state.iterations()));
-    Engine::Shutdown();
+    });
 }
 BENCHMARK(AnimatorsAdvanceOneFrame)->Unit(benchmark::kMicrosecond);
+
+void RunnersAdvanceOneFrame(benchmark::State& state) {
+    auto controller = StartWith("BenchRunner.json", state);
+    if (!controller)
+        return;
+    const char* const limbs[] = {"Head", "ArmL", "ArmR", "LegL", "LegR"};
+    for (int c = 0; c < CHARACTERS; ++c) {
+        GameObject* root = GameObject::Create("Runner");
+        root->GetTransform().SetPosition({static_cast<float>(c), 0, 0});
+        GameObject* body = GameObject::Create("Body", &root->GetTransform());
+        GameObject::Create("Torso", &body->GetTransform());
+        for (const char* limb : limbs) {
+            GameObject* bone = GameObject::Create(limb, &body->GetTransform());
+            GameObject::Create("Mesh", &bone->GetTransform());
+        }
+        auto* animator = root->AddComponent<Animator>();
+        animator->SetController(controller);
+        animator->SetFloat("Move", static_cast<float>(c % 2));
+        if (c % 6 == 5)
+            animator->SetTrigger("Fall");
+    }
+    AdvanceFrames(state, [](int) {});
+}
+BENCHMARK(RunnersAdvanceOneFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

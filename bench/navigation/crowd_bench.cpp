@@ -1,5 +1,5 @@
 // A crowd of 60 agents chasing a target that walks in a circle over a 30×30 floor with four
-// pillars, renewing their destination every frame as the bots do; one frame of navigation.
+// pillars, renewing their destination every frame as the bots do.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,7 +22,9 @@ void MakeBox(const char* name, const Vector3& position, const Vector3& size, boo
     box->SetWalkable(walkable);
 }
 
-void CrowdUpdatesOneFrame(benchmark::State& state) {
+/// Starts the engine with the floor, the pillars and the agents, baked and placed; empty when no
+/// nav mesh came out.
+std::vector<NavMeshAgent*> StartCrowd() {
     EngineConfig config;
     Engine::Init(config);
     MakeBox("Floor", {0, -0.5f, 0}, {30, 1, 30}, true);
@@ -42,6 +44,20 @@ void CrowdUpdatesOneFrame(benchmark::State& state) {
         agent->SetStoppingDistance(1);
         agents.push_back(agent);
     }
+    NavigationModule::Active()->Advance(1.0f / 60.0f);
+    if (!NavMesh::IsBuilt())
+        agents.clear();
+    return agents;
+}
+
+/// With `advance`, one whole frame of navigation; without, the renewals alone (the point's look-up
+/// on the mesh and the path's end sliding along), with the crowd standing.
+void CrowdFrame(benchmark::State& state, bool advance) {
+    std::vector<NavMeshAgent*> agents = StartCrowd();
+    if (agents.empty()) {
+        state.SkipWithError("no nav mesh");
+        return;
+    }
     NavigationModule* module = NavigationModule::Active();
     const float dt = 1.0f / 60.0f;
     float time = 0;
@@ -51,25 +67,43 @@ void CrowdUpdatesOneFrame(benchmark::State& state) {
         for (NavMeshAgent* agent : agents)
             agent->SetDestination(target);
     };
-    module->Advance(dt);  // bakes and places everyone
-    if (!NavMesh::IsBuilt()) {
-        state.SkipWithError("no nav mesh");
-        return;
-    }
     for (int warm = 0; warm < 120; ++warm) {
         renew();
         module->Advance(dt);
     }
     HeapCounter::Reset();
+    int queries = module->NearestPolyQueries();
     for (auto _ : state) {
         renew();
-        module->Advance(dt);
+        if (advance)
+            module->Advance(dt);
     }
-    state.counters["heap_allocations_per_frame"] = benchmark::Counter(
-        static_cast<double>(HeapCounter::Count()) / static_cast<double>(state.iterations()));
+    double frames = static_cast<double>(state.iterations());
+    state.counters["heap_allocations_per_frame"] =
+        benchmark::Counter(static_cast<double>(HeapCounter::Count()) / frames);
+    state.counters["nearest_poly_queries_per_frame"] =
+        benchmark::Counter(static_cast<double>(module->NearestPolyQueries() - queries) / frames);
     Engine::Shutdown();
 }
-BENCHMARK(CrowdUpdatesOneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CrowdFrame, CrowdUpdatesOneFrame, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CrowdFrame, DestinationRenewalsOneFrame, false)->Unit(benchmark::kMicrosecond);
+
+// A level without bots (or before the first comes): the frame's navigation has nobody to move.
+void NavigationWithoutAgentsOneFrame(benchmark::State& state) {
+    EngineConfig config;
+    Engine::Init(config);
+    MakeBox("Floor", {0, -0.5f, 0}, {30, 1, 30}, true);
+    NavigationModule* module = NavigationModule::Active();
+    module->Advance(1.0f / 60.0f);
+    if (!NavMesh::IsBuilt()) {
+        state.SkipWithError("no nav mesh");
+        return;
+    }
+    for (auto _ : state)
+        module->Advance(1.0f / 60.0f);
+    Engine::Shutdown();
+}
+BENCHMARK(NavigationWithoutAgentsOneFrame)->Unit(benchmark::kMicrosecond);
 
 void NavMeshBakesTheLevel(benchmark::State& state) {
     EngineConfig config;

@@ -172,6 +172,31 @@ TEST_F(AnimatorTest, FrozenMidClipResumesWhereItStopped) {
     EXPECT_EQ(probe->ticks.size(), 1u);
 }
 
+TEST_F(AnimatorTest, HeldPoseLeavesBonesAloneButWinsBackWhatCodeMoved) {
+    // Walk holds the arm at one key and Locomotion holds the body at one key.
+    MakeFigure("TestFigure");
+    animator->SetBool("Walk", true);
+    RunSeconds(0.5);
+    ASSERT_EQ(animator->CurrentStateName(), "Walk");
+    ASSERT_FALSE(animator->IsInTransition());
+    const Quaternion armPose = arm->LocalRotation();
+    const Vector3 bodyPose = body->LocalPosition();
+    uint64_t armVersion = arm->WorldVersion();
+    uint64_t bodyVersion = body->WorldVersion();
+    RunFrames(10);
+    EXPECT_EQ(arm->WorldVersion(), armVersion) << "a held bone is not written again";
+    EXPECT_EQ(body->WorldVersion(), bodyVersion);
+
+    arm->SetLocalRotation(Quaternion{1, 0, 0, 0});
+    body->SetLocalPosition({5, 5, 5});
+    RunFrames(1);
+    EXPECT_EQ(arm->LocalRotation(), armPose) << "the animator puts back a bone that code turned";
+    EXPECT_EQ(body->LocalPosition(), bodyPose) << "the animator puts back a bone that code moved";
+    armVersion = arm->WorldVersion();
+    RunFrames(3);
+    EXPECT_EQ(arm->WorldVersion(), armVersion);
+}
+
 TEST_F(AnimatorTest, ReenabledAnimatorRestartsFromTheDefaultState) {
     MakeFigure("TestFigure");
     animator->SetBool("Walk", true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/log.h"
 
@@ -28,8 +29,8 @@ size_t SegmentEnd(const std::vector<Keyframe<T>>& keys, float time) {
     return static_cast<size_t>(it - keys.begin());
 }
 
-/// The value of a curve at `time`: held before the first key and after the last, else mixed by
-/// `mix` between the two keys around it.
+/// The value of a curve at `time`: held before the first key and after the last, else
+/// `mix(i, t)` between key i and key i + 1, t being the share of the way from one to the other.
 template <class T, class Mix>
 T Sample(const std::vector<Keyframe<T>>& keys, float time, Mix mix) {
     size_t end = SegmentEnd(keys, time);
@@ -39,17 +40,25 @@ T Sample(const std::vector<Keyframe<T>>& keys, float time, Mix mix) {
         return keys.back().value;
     const auto& a = keys[end - 1];
     const auto& b = keys[end];
-    return mix(a.value, b.value, (time - a.time) / (b.time - a.time));
+    return mix(end - 1, (time - a.time) / (b.time - a.time));
 }
 
-Quaternion SampleRotation(const std::vector<Keyframe<Quaternion>>& keys, float time) {
-    return Sample(keys, time,
-                  [](const Quaternion& a, const Quaternion& b, float t) { return Math::Slerp(a, b, t); });
+Quaternion SampleRotation(const BoneCurve& curve, float time) {
+    return Sample(curve.rotation, time, [&curve](size_t i, float t) {
+        if (curve.rotationArcs.size() + 1 == curve.rotation.size())
+            return curve.rotationArcs[i].At(t);
+        return Math::Slerp(curve.rotation[i].value, curve.rotation[i + 1].value, t);
+    });
 }
 
 Vector3 SamplePosition(const std::vector<Keyframe<Vector3>>& keys, float time) {
     return Sample(keys, time,
-                  [](const Vector3& a, const Vector3& b, float t) { return Math::Lerp(a, b, t); });
+                  [&keys](size_t i, float t) { return Math::Lerp(keys[i].value, keys[i + 1].value, t); });
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace
@@ -355,13 +364,23 @@ void AnimatorPlayback::WritePose() {
             float rest = 1 - bone.rotationWeight;
             if (rest > 0)
                 Blend(bone, bone.restRotation, rest);
-            transform->SetLocalRotation(bone.rotationSum);
+            // A bone already holding its pose is left alone (held or single-key curves, the end of
+            // a clip): a write would bump its version, and physics would push its body again.
+            bool same = bone.rotationWritten && SameBits(bone.rotationSum, bone.askedRotation) &&
+                        SameBits(transform->LocalRotation(), bone.heldRotation);
+            if (!same) {
+                transform->SetLocalRotation(bone.rotationSum);
+                bone.askedRotation = bone.rotationSum;
+                bone.heldRotation = transform->LocalRotation();
+                bone.rotationWritten = true;
+            }
         }
         if (bone.animatesPosition) {
             float rest = 1 - bone.positionWeight;
             if (rest > 0)
                 bone.positionSum += rest * bone.restPosition;
-            transform->SetLocalPosition(bone.positionSum);
+            if (!SameBits(transform->LocalPosition(), bone.positionSum))
+                transform->SetLocalPosition(bone.positionSum);
         }
     }
 }
@@ -385,7 +404,7 @@ void AnimatorPlayback::SampleClip(int clipIndex, float time, float weight) {
         const BoneCurve& curve = clip.curves[k];
         BoneBinding& bone = _bones[_def.curveBones[clipIndex][k]];
         if (!curve.rotation.empty()) {
-            Blend(bone, SampleRotation(curve.rotation, local), weight);
+            Blend(bone, SampleRotation(curve, local), weight);
         }
         if (!curve.position.empty()) {
             bone.positionSum += weight * SamplePosition(curve.position, local);

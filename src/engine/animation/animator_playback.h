@@ -84,6 +84,11 @@ private:
         float rotationWeight = 0;
         Vector3 positionSum{0, 0, 0};
         float positionWeight = 0;
+        // The rotation last handed to the bone and the one it stored (normalised): while the bone
+        // still holds that and the pose asks for the same again, the write would change nothing.
+        Quaternion askedRotation{1, 0, 0, 0};
+        Quaternion heldRotation{1, 0, 0, 0};
+        bool rotationWritten = false;
     };
     std::vector<BoneBinding> _bones;
     std::vector<AnimatorClipInfo> _clips;       // at most four: two states of two clips

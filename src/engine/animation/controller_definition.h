@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/rotation_arc.h"
 #include "platform/math.h"
 
 enum class ParameterType { Float, Bool, Trigger };
@@ -27,6 +28,8 @@ struct BoneCurve {
     std::string bone;
     std::vector<Keyframe<Quaternion>> rotation;
     std::vector<Keyframe<Vector3>> position;
+    /// rotationArcs[i] turns from rotation key i to key i + 1 (made by the loader).
+    std::vector<RotationArc> rotationArcs;
 };
 
 struct ClipEvent {

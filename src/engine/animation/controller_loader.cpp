@@ -160,6 +160,8 @@ void ReadClip(Reader& r, const Json& j, ControllerDefinition& def) {
                 curve.bone = r.String(c, "bone", true);
                 ReadKeys(r, c, "rotation", clip.duration, curve.rotation);
                 ReadKeys(r, c, "position", clip.duration, curve.position);
+                for (size_t k = 1; k < curve.rotation.size(); ++k)
+                    curve.rotationArcs.emplace_back(curve.rotation[k - 1].value, curve.rotation[k].value);
                 auto known = std::find(def.bones.begin(), def.bones.end(), curve.bone);
                 if (known == def.bones.end())
                     known = def.bones.insert(def.bones.end(), curve.bone);

@@ -54,6 +54,7 @@ NavigationModule::NavigationModule() = default;
 NavigationModule::~NavigationModule() = default;
 
 void NavigationModule::Init(const EngineConfig&) {
+    _nearest.Reset(nullptr, nullptr);
     _crowd.reset();
     _query.reset();
     _mesh.reset();
@@ -63,6 +64,7 @@ void NavigationModule::Init(const EngineConfig&) {
     _bakedFingerprint = 0;
     _seenBehaviours = SIZE_MAX;
     _dirty = true;
+    _orphanedSearch = false;
     _reportedNoMesh = false;
     g_active = this;
 }
@@ -71,6 +73,7 @@ void NavigationModule::Shutdown() {
     for (NavMeshAgent* agent : _agents)
         agent->_crowdIndex = -1;
     _agents.clear();
+    _nearest.Reset(nullptr, nullptr);
     _crowd.reset();
     _query.reset();
     _mesh.reset();
@@ -82,11 +85,13 @@ void NavigationModule::Advance(float dt) {
     RebuildIfChanged();
     if (!_crowd)
         return;
+    bool anyPlaced = false;
     for (NavMeshAgent* agent : _agents) {
         if (agent->_crowdIndex < 0) {
-            Place(*agent);
+            anyPlaced |= Place(*agent);
             continue;
         }
+        anyPlaced = true;
         // Moved by code since the agent last moved it: the agent continues from there.
         if (agent->GetTransform().WorldVersion() != agent->_writtenVersion) {
             Unplace(*agent);
@@ -98,10 +103,20 @@ void NavigationModule::Advance(float dt) {
             ApplyParameters(*agent);
         HoldIfArrived(*agent);
     }
+    // With nobody in the crowd and no search left in its path queue, the crowd's update changes
+    // nothing (the mesh has no off-mesh links to animate), yet it walks every slot several times:
+    // levels without bots, the seconds before the first bot comes and between waves.
+    if (!anyPlaced && !_orphanedSearch)
+        return;
     _crowd->update(dt, nullptr);
     for (NavMeshAgent* agent : _agents) {
         if (agent->_crowdIndex < 0)
             continue;
+        // Right after an update these states mean that a search failed and is retried: its slot
+        // in the queue stays taken for a few updates after the agent has let go of it.
+        unsigned char target = _crowd->getAgent(agent->_crowdIndex)->targetState;
+        if (target == DT_CROWDAGENT_TARGET_REQUESTING || target == DT_CROWDAGENT_TARGET_FAILED)
+            _orphanedSearch = true;
         WriteBack(*agent, dt);
         HoldIfArrived(*agent);
     }
@@ -126,7 +141,9 @@ void NavigationModule::RebuildIfChanged() {
 void NavigationModule::Rebuild() {
     for (NavMeshAgent* agent : _agents)
         Unplace(*agent);
+    _nearest.Reset(nullptr, nullptr);
     _crowd.reset();
+    _orphanedSearch = false;
     _query.reset();
     _mesh.reset();
     if (!_geometry.HasFloor())
@@ -143,6 +160,7 @@ void NavigationModule::Rebuild() {
     if (!_query || dtStatusFailed(_query->init(_mesh.get(), QUERY_NODES)) || !_crowd ||
         !_crowd->init(MAX_AGENTS, MAX_AGENT_RADIUS, _mesh.get())) {
         Log::Error("navigation: could not set up path queries on the nav mesh");
+        _nearest.Reset(nullptr, nullptr);
         _crowd.reset();
         _query.reset();
         _mesh.reset();
@@ -155,6 +173,7 @@ void NavigationModule::Rebuild() {
     avoidance.adaptiveRings = 2;
     avoidance.adaptiveDepth = 1;
     _crowd->setObstacleAvoidanceParams(AVOIDANCE_TYPE, &avoidance);
+    _nearest.Reset(_query.get(), _crowd->getFilter(0));
     _reportedNoMesh = false;
     for (NavMeshAgent* agent : _agents) {
         agent->_reportedOffMesh = false;
@@ -185,7 +204,7 @@ bool NavigationModule::Place(NavMeshAgent& agent) {
     Vector3 feet = transform.Position() - Vector3{0, agent._baseOffset, 0};
     dtPolyRef ref = 0;
     float nearest[3];
-    _query->findNearestPoly(&feet.x, PLACE_EXTENTS, _crowd->getFilter(0), &ref, nearest);
+    _nearest.Find(&feet.x, PLACE_EXTENTS, ref, nearest);
     if (!ref) {
         if (!agent._reportedOffMesh) {
             agent._reportedOffMesh = true;
@@ -217,8 +236,10 @@ bool NavigationModule::Place(NavMeshAgent& agent) {
 void NavigationModule::Unplace(NavMeshAgent& agent) {
     if (agent._crowdIndex < 0)
         return;
-    if (_crowd)
+    if (_crowd) {
+        DropsRequest(agent);
         _crowd->removeAgent(agent._crowdIndex);
+    }
     _byIndex[static_cast<size_t>(agent._crowdIndex)] = nullptr;
     agent._crowdIndex = -1;
 }
@@ -252,7 +273,7 @@ bool NavigationModule::RequestDestination(NavMeshAgent& agent, const Vector3& ta
         return false;
     dtPolyRef ref = 0;
     float nearest[3];
-    _query->findNearestPoly(&target.x, TARGET_EXTENTS, _crowd->getFilter(0), &ref, nearest);
+    _nearest.Find(&target.x, TARGET_EXTENTS, ref, nearest);
     if (!ref)
         return false;
     agent._destination = ToVector(nearest);
@@ -280,9 +301,10 @@ bool NavigationModule::RequestDestination(NavMeshAgent& agent, const Vector3& ta
 bool NavigationModule::SendTarget(NavMeshAgent& agent) {
     dtPolyRef ref = 0;
     float nearest[3];
-    _query->findNearestPoly(&agent._destination.x, TARGET_EXTENTS, _crowd->getFilter(0), &ref, nearest);
+    _nearest.Find(&agent._destination.x, TARGET_EXTENTS, ref, nearest);
     if (!ref)
         return false;
+    DropsRequest(agent);
     return _crowd->requestMoveTarget(agent._crowdIndex, ref, nearest);
 }
 
@@ -294,6 +316,7 @@ void NavigationModule::Stop(NavMeshAgent& agent) {
         return;
     if (wasHeld)
         ApplyParameters(agent);
+    DropsRequest(agent);
     _crowd->resetMoveTarget(agent._crowdIndex);
     ClearMotion(*_crowd->getEditableAgent(agent._crowdIndex));
 }
@@ -367,13 +390,22 @@ void NavigationModule::WriteBack(NavMeshAgent& agent, float dt) {
     agent._writtenVersion = transform.WorldVersion();
 }
 
+void NavigationModule::DropsRequest(const NavMeshAgent& agent) {
+    // An agent waiting for its path leaves the search in the crowd's queue when it is removed or
+    // given another target; the queue finishes it later on its own. Until the next bake the
+    // crowd is then updated even when empty, as it always was. (Searches that fit the first
+    // slice, all of them on small level meshes, never enter the queue.)
+    if (_crowd->getAgent(agent._crowdIndex)->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH)
+        _orphanedSearch = true;
+}
+
 bool NavigationModule::SamplePosition(const Vector3& position, Vector3& onMesh,
                                       const Vector3& extents) const {
     if (!_query || !_crowd)
         return false;
     dtPolyRef ref = 0;
     float nearest[3];
-    _query->findNearestPoly(&position.x, &extents.x, _crowd->getFilter(0), &ref, nearest);
+    _nearest.Find(&position.x, &extents.x, ref, nearest);
     if (!ref)
         return false;
     onMesh = ToVector(nearest);

@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/navigation/level_geometry.h"
 #include "engine/navigation/nav_mesh_builder.h"
+#include "engine/navigation/nearest_poly_cache.h"
 #include "platform/math.h"
 
 class NavMeshAgent;
@@ -40,6 +41,10 @@ public:
     bool IsBuilt() const { return _mesh != nullptr; }
     void MarkDirty() { _dirty = true; }
     bool SamplePosition(const Vector3& position, Vector3& onMesh, const Vector3& extents) const;
+    /// Nearest-polygon look-ups that went to Detour since the last bake (the rest were repeats).
+    int NearestPolyQueries() const { return _nearest.QueryCount(); }
+    /// Whether a path search was left in the crowd's queue by an agent that no longer waits for it.
+    bool HasOrphanedSearch() const { return _orphanedSearch; }
 
 private:
     struct CrowdDeleter {
@@ -58,16 +63,20 @@ private:
     bool SendTarget(NavMeshAgent& agent);
     void HoldIfArrived(NavMeshAgent& agent);
     void WriteBack(NavMeshAgent& agent, float dt);
+    void DropsRequest(const NavMeshAgent& agent);
 
     NavMeshBakeSettings _settings;
     LevelGeometry _geometry;
     NavMeshPtr _mesh;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> _query;
     std::unique_ptr<dtCrowd, CrowdDeleter> _crowd;
+    mutable NearestPolyCache _nearest;    // on _query with the crowd's filter
     std::vector<NavMeshAgent*> _agents;   // enabled agents, on the mesh or waiting for it
     std::vector<NavMeshAgent*> _byIndex;  // crowd slot -> agent
     uint64_t _bakedFingerprint = 0;
     size_t _seenBehaviours = SIZE_MAX;
     bool _dirty = true;
+    // A path search may sit in the crowd's queue with no agent waiting for it (see DropsRequest).
+    bool _orphanedSearch = false;
     bool _reportedNoMesh = false;
 };
