@@ -15,7 +15,7 @@ GameObject* EngineAccess::NewObject(std::string_view name, bool isTemplate) {
     if (isTemplate) {
         World::RegisterTemplateObject(*object);
     } else {
-        World::Objects().push_back(object);
+        World::RegisterObject(*object);
     }
     return object;
 }
