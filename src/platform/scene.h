@@ -240,7 +240,12 @@ int TargetFrameRate();
 void Quit();
 }  // namespace Application
 
-// ---- template definitions ----
+// ---- inline and template definitions ----
+
+// Asked for in every hook of most components; inline, it is one load.
+inline Transform& Component::GetTransform() const {
+    return _gameObject->GetTransform();
+}
 
 template <class T>
 T* GameObject::GetComponent() const {

@@ -161,10 +161,6 @@ Component::~Component() {
     RoutineScheduler::StopAllOwnedBy(*this);
 }
 
-Transform& Component::GetTransform() const {
-    return _gameObject->GetTransform();
-}
-
 bool Component::IsActiveAndEnabled() const {
     return _enabled && _gameObject && !_gameObject->IsTemplate() && _gameObject->ActiveInHierarchy();
 }
