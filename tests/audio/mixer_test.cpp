@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
+#include "child_check.h"
 #include "engine/audio/audio_module.h"
 #include "engine/audio/sound_bank.h"
 #include "engine_fixture.h"
@@ -83,19 +83,13 @@ TEST_F(MixerTest, ManySoundsAtOnceStayInRangeAndAllocateNothing) {
     EXPECT_LE(peak, 1.0f) << "loud sums are bent under full scale, not wrapped";
 }
 
-// The bank is made once per process, so each of these runs in a fresh process of its own (a
-// re-executed test program) and reports a failure through its exit code and message.
-void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::exit(1);
-}
-
+// The bank is made once per process, so each of these runs in a fresh one (child_check.h).
 TEST_F(MixerTest, AHeadlessRunStartsItsSoundsWithoutSynthesizingThem) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             if (SoundBank::IsMade())
-                Fail("the bank was made before anything played");
+                FailInChild("the bank was made before anything played");
             AudioModule& audio = *AudioModule::Active();
             Audio::Play(SoundEffect::Kick);
             Audio::Play(SoundEffect::BotFalls, 0.7f);
@@ -103,17 +97,17 @@ TEST_F(MixerTest, AHeadlessRunStartsItsSoundsWithoutSynthesizingThem) {
             Audio::Play(SoundEffect::Click);
             RunFrames(10);
             if (audio.StartCount() != 3)
-                Fail("every start is counted");
+                FailInChild("every start is counted");
             if (!audio.IsPlaying(SoundEffect::Kick) || !audio.IsPlaying(SoundEffect::BotFalls) ||
                 !audio.IsPlaying(SoundEffect::Click) || audio.IsPlaying(SoundEffect::Win))
-                Fail("the voices hold the effects asked for");
+                FailInChild("the voices hold the effects asked for");
             if (SoundBank::IsMade())
-                Fail("frames without a mix synthesized the bank");
+                FailInChild("frames without a mix synthesized the bank");
             // The first mix makes the bank, and hears what was started before it.
             if (Peak(1024) <= AUDIBLE)
-                Fail("the sounds started before the first mix are not heard");
+                FailInChild("the sounds started before the first mix are not heard");
             if (!SoundBank::IsMade())
-                Fail("the mix did not make the bank");
+                FailInChild("the mix did not make the bank");
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -125,23 +119,23 @@ TEST(SoundCardTest, ARunWithASoundCardSynthesizesFirstAndTheCardMixesWhatPlays) 
         {
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             if (SoundBank::IsMade())
-                Fail("the bank was made before the module started");
+                FailInChild("the bank was made before the module started");
             EngineConfig config;
             config.display = Display::Window;
             AudioModule audio;
             audio.Init(config);
             if (!audio.HasDevice())
-                Fail("the dummy sound card did not open");
+                FailInChild("the dummy sound card did not open");
             if (!SoundBank::IsMade())
-                Fail("the bank must be made before the card's thread pulls from it");
+                FailInChild("the bank must be made before the card's thread pulls from it");
             audio.Play(SoundEffect::Kick, 1);
             if (audio.PlayingVoices() != 1 || !audio.IsPlaying(SoundEffect::Kick))
-                Fail("the kick is not playing");
+                FailInChild("the kick is not playing");
             // The card's thread mixes the 0.18 s kick to its end, which frees its voice.
             for (int i = 0; i < 500 && audio.PlayingVoices() > 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (audio.PlayingVoices() != 0)
-                Fail("the card never mixed the kick");
+                FailInChild("the card never mixed the kick");
             audio.Shutdown();
             std::exit(0);
         },
