@@ -108,6 +108,7 @@ TEST_F(MixerTest, AHeadlessRunStartsItsSoundsWithoutSynthesizingThem) {
                 FailInChild("the sounds started before the first mix are not heard");
             if (!SoundBank::IsMade())
                 FailInChild("the mix did not make the bank");
+            Engine::Shutdown();  // the child ends here, without the fixture's tear-down
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

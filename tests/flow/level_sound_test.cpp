@@ -39,6 +39,7 @@ TEST_F(LevelSoundTest, AHeadlessLevelRunStartsItsSoundsWithoutSynthesizingThem) 
                 FailInChild("the start tap played no click");
             if (SoundBank::IsMade())
                 FailInChild("a headless level run synthesized the sound bank");
+            Engine::Shutdown();  // the child ends here, without the fixture's tear-down
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
