@@ -1,5 +1,6 @@
 #pragma once
-/// Sound: short effects synthesized when the engine starts, and a quiet music loop under them.
+/// Sound: short synthesized effects, and a quiet music loop under them (made once, before the
+/// first mix: when a sound card opens, or when a test first renders).
 /// A window run plays them through the sound card; headless runs and tests open no device and
 /// mix only when asked. Muting silences effects and music at once (the stored "Sound" switch).
 ///

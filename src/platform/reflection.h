@@ -95,6 +95,9 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     bool hearsTriggers = false;  // overrides a trigger hook; physics skips trigger pairs nobody hears
+    // Overrides Update / FixedUpdate: the frame calls those hooks only on components that have them.
+    bool hasUpdate = false;
+    bool hasFixedUpdate = false;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const MethodInfo* FindMethod(std::string_view methodName) const;
@@ -276,12 +279,24 @@ constexpr bool HearsTriggers() {
            !std::is_same_v<decltype(&T::OnTriggerExit), Hook>;
 }
 
+// Whether T (or a base between it and Component) overrides the given per-frame hook.
+template <class T>
+constexpr bool HasUpdate() {
+    return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+}
+template <class T>
+constexpr bool HasFixedUpdate() {
+    return !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+}
+
 template <class T>
 const TypeInfo& MakeComponentType(const char* name) {
     static TypeInfo info = [name] {
         TypeInfo made;
         made.name = name;
         made.hearsTriggers = HearsTriggers<T>();
+        made.hasUpdate = HasUpdate<T>();
+        made.hasFixedUpdate = HasFixedUpdate<T>();
         if constexpr (!std::is_abstract_v<T>)
             made.create = [] { return std::unique_ptr<Component>(new T()); };
         Reflector<T> r(made);
@@ -300,7 +315,9 @@ struct AutoRegister {
 #define LK_CONCAT_INNER(a, b) a##b
 #define LK_CONCAT(a, b) LK_CONCAT_INNER(a, b)
 
-/// Declares the reflection hooks of a component class; put it first in the class body.
+/// Declares the reflection hooks of a component class; put it first in the class body. Every
+/// component class needs its own, a class derived from another component too: the frame calls
+/// Update and FixedUpdate only on classes whose type says they override them.
 #define LK_COMPONENT(TYPE)                       \
 public:                                          \
     static const ::TypeInfo& StaticType();       \

@@ -2,6 +2,7 @@
 /// Scene objects, their transforms and components, and the scene-wide calls: copying templates,
 /// destroying, finding by tag, loading a scene, keeping objects across loads.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,7 @@ private:
     bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
     bool _started = false;
     bool _startQueued = false;
+    uint32_t _behaviourIndex = UINT32_MAX;  // place in the engine's list of awoken components
 };
 
 /// Position, rotation and scale of a scene object relative to its parent; world values are derived
@@ -208,6 +210,7 @@ private:
     // ActiveInHierarchy as last worked out, valid while no active flag or parent changed since.
     mutable bool _activeInHierarchy = false;
     mutable uint64_t _activeEpoch = 0;
+    uint32_t _listIndex = UINT32_MAX;  // place in the engine's list of live (or template) objects
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
 };
@@ -237,7 +240,12 @@ int TargetFrameRate();
 void Quit();
 }  // namespace Application
 
-// ---- template definitions ----
+// ---- inline and template definitions ----
+
+// Asked for in every hook of most components; inline, it is one load.
+inline Transform& Component::GetTransform() const {
+    return _gameObject->GetTransform();
+}
 
 template <class T>
 T* GameObject::GetComponent() const {

@@ -1,13 +1,20 @@
 // The sound mix as a player would hear it, rendered into a buffer: every effect is heard, the
 // mute switch silences everything at once, playing allocates nothing, and no device is opened.
+// The sound bank is made only when something mixes: a headless run that renders nothing starts its
+// voices without synthesizing, a run with a sound card synthesizes before the card pulls.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
+#include "child_check.h"
 #include "engine/audio/audio_module.h"
+#include "engine/audio/sound_bank.h"
 #include "engine_fixture.h"
 #include "heap_counter.h"
 #include "platform/audio.h"
@@ -74,6 +81,66 @@ TEST_F(MixerTest, ManySoundsAtOnceStayInRangeAndAllocateNothing) {
     EXPECT_EQ(HeapCounter::Count(), 0u);
     EXPECT_GT(peak, AUDIBLE);
     EXPECT_LE(peak, 1.0f) << "loud sums are bent under full scale, not wrapped";
+}
+
+// The bank is made once per process, so each of these runs in a fresh one (child_check.h).
+TEST_F(MixerTest, AHeadlessRunStartsItsSoundsWithoutSynthesizingThem) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (SoundBank::IsMade())
+                FailInChild("the bank was made before anything played");
+            AudioModule& audio = *AudioModule::Active();
+            Audio::Play(SoundEffect::Kick);
+            Audio::Play(SoundEffect::BotFalls, 0.7f);
+            RunSeconds(1.0);
+            Audio::Play(SoundEffect::Click);
+            RunFrames(10);
+            if (audio.StartCount() != 3)
+                FailInChild("every start is counted");
+            if (!audio.IsPlaying(SoundEffect::Kick) || !audio.IsPlaying(SoundEffect::BotFalls) ||
+                !audio.IsPlaying(SoundEffect::Click) || audio.IsPlaying(SoundEffect::Win))
+                FailInChild("the voices hold the effects asked for");
+            if (SoundBank::IsMade())
+                FailInChild("frames without a mix synthesized the bank");
+            // The first mix makes the bank, and hears what was started before it.
+            if (Peak(1024) <= AUDIBLE)
+                FailInChild("the sounds started before the first mix are not heard");
+            if (!SoundBank::IsMade())
+                FailInChild("the mix did not make the bank");
+            Engine::Shutdown();  // the child ends here, without the fixture's tear-down
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SoundCardTest, ARunWithASoundCardSynthesizesFirstAndTheCardMixesWhatPlays) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (SoundBank::IsMade())
+                FailInChild("the bank was made before the module started");
+            EngineConfig config;
+            config.display = Display::Window;
+            AudioModule audio;
+            audio.Init(config);
+            if (!audio.HasDevice())
+                FailInChild("the dummy sound card did not open");
+            if (!SoundBank::IsMade())
+                FailInChild("the bank must be made before the card's thread pulls from it");
+            audio.Play(SoundEffect::Kick, 1);
+            if (audio.PlayingVoices() != 1 || !audio.IsPlaying(SoundEffect::Kick))
+                FailInChild("the kick is not playing");
+            // The card's thread mixes the 0.18 s kick to its end, which frees its voice.
+            for (int i = 0; i < 500 && audio.PlayingVoices() > 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (audio.PlayingVoices() != 0)
+                FailInChild("the card never mixed the kick");
+            audio.Shutdown();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

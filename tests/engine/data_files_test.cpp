@@ -8,6 +8,7 @@
 
 #include "engine/animation/controller_loader.h"
 #include "engine/core/asset_registry.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/log_capture.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/world.h"
@@ -167,6 +168,35 @@ TEST_F(DataFilesTest, EveryKindOfBadFileNamesItsFileTheJsonPathAndWhatWasExpecte
     }
     World::Compact();
     EXPECT_TRUE(World::Objects().empty()) << "a failed read leaves nothing behind";
+}
+
+// Nesting right at the limit parses; one more level fails with its path, however the levels are
+// made (arrays, objects, a mix) and wherever the deepest one sits.
+TEST(JsonNestingTest, TheDeepestAllowedNestingParsesAndOneMoreIsRefusedAtItsPath) {
+    auto nested = [](int levels, bool objects, const std::string& before) {
+        std::string open, close;
+        for (int i = 0; i < levels; ++i) {
+            bool object = objects && i % 2 == 0;
+            open += object ? R"({"k":)" : "[";
+            close = (object ? "}" : "]") + close;
+        }
+        return "[" + before + open + "1" + close + "]";
+    };
+    for (bool objects : {false, true}) {
+        for (const std::string& before : {std::string(), std::string(R"(0, {"a": [2]}, )")}) {
+            std::string what = std::string(objects ? "objects and arrays" : "arrays") +
+                               (before.empty() ? "" : " after shallow items");
+            JsonReader fits("fits.json");
+            nlohmann::json doc;
+            EXPECT_TRUE(fits.ParseText(nested(JsonReader::MAX_DEPTH - 1, objects, before), doc)) << what;
+            JsonReader deep("deep.json");
+            EXPECT_FALSE(deep.ParseText(nested(JsonReader::MAX_DEPTH, objects, before), doc)) << what;
+            EXPECT_NE(deep.FirstError().find("expected at most 256 levels of nested objects and arrays"),
+                      std::string::npos)
+                << what << ": " << deep.FirstError();
+            EXPECT_EQ(deep.FirstError().rfind("deep.json: /", 0), 0u) << what << ": " << deep.FirstError();
+        }
+    }
 }
 
 TEST_F(DataFilesTest, TreesUpToTheDeepestAllowedLoadAndTemplatesCountTowardsTheDepth) {

@@ -60,6 +60,8 @@ void AudioModule::Init(const EngineConfig& config) {
         Log::Warn(std::string("sound: no audio device (") + SDL_GetError() + "); playing silently");
         return;
     }
+    // The card will pull samples: make them here, on the game thread, while the device is paused.
+    SoundBank::Prepare();
     SDL_PauseAudioDevice(_device, 0);
 }
 
@@ -87,6 +89,21 @@ void AudioModule::SetMuted(bool muted) {
 void AudioModule::Render(float* out, int frames) {
     DeviceLock lock(_device);
     _mixer.Render(out, frames);
+}
+
+unsigned AudioModule::StartCount() {
+    DeviceLock lock(_device);
+    return _mixer.StartCount();
+}
+
+int AudioModule::PlayingVoices() {
+    DeviceLock lock(_device);
+    return _mixer.PlayingVoices();
+}
+
+bool AudioModule::IsPlaying(SoundEffect effect) {
+    DeviceLock lock(_device);
+    return _mixer.IsPlaying(effect);
 }
 
 void AudioModule::Fill(void* module, unsigned char* stream, int bytes) {

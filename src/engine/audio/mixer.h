@@ -1,7 +1,9 @@
 #pragma once
 /// Mixes the playing effects and the music loop into interleaved stereo float frames. The sound
 /// card's thread calls Render; the game thread starts voices (the audio module holds the lock
-/// between them). Fixed voices: starting a sound allocates nothing.
+/// between them). Fixed voices: starting a sound allocates nothing. A voice holds the effect, not
+/// its samples: the sound bank is made by the first Render, so a run that never mixes (headless)
+/// never synthesizes it.
 
 #include <array>
 #include <cstddef>
@@ -21,9 +23,17 @@ public:
     /// Writes `frames` stereo frames (2 × frames floats) into `out`.
     void Render(float* out, int frames);
 
+    /// Sounds started since the last Reset (those dropped while muted do not count).
+    unsigned StartCount() const { return _startCount; }
+    /// How many voices are sounding; a voice frees itself when its effect has been mixed to the end.
+    int PlayingVoices() const;
+    /// Whether some voice is sounding `effect`.
+    bool IsPlaying(SoundEffect effect) const;
+
 private:
     struct Voice {
-        const std::vector<float>* samples = nullptr;
+        bool playing = false;
+        SoundEffect effect = SoundEffect::Click;
         size_t position = 0;
         float gain = 0;
         unsigned started = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -168,6 +169,8 @@ std::vector<float> MakeMusic() {
     return s;
 }
 
+std::atomic<bool> g_made{false};
+
 struct Bank {
     std::array<std::vector<float>, static_cast<size_t>(SoundEffect::Count) + 1> effects;
     std::vector<float> music;
@@ -175,6 +178,7 @@ struct Bank {
         for (size_t i = 0; i < effects.size(); ++i)
             effects[i] = Make(static_cast<SoundEffect>(i));
         music = MakeMusic();
+        g_made = true;
     }
 };
 
@@ -191,5 +195,11 @@ const std::vector<float>& Effect(SoundEffect effect) {
 }
 const std::vector<float>& Music() {
     return TheBank().music;
+}
+void Prepare() {
+    TheBank();
+}
+bool IsMade() {
+    return g_made;
 }
 }  // namespace SoundBank

@@ -73,16 +73,6 @@ float FrameTime() {
     return g_engine.targetFrameRate > 0 ? 1.0f / static_cast<float>(g_engine.targetFrameRate) : 1.0f / 60.0f;
 }
 
-void CallEach(void (Component::*hook)()) {
-    auto& behaviours = World::Behaviours();
-    size_t count = behaviours.size();  // components made during the pass wait for their Start
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = behaviours[i];
-        if (c && EngineAccess::Started(*c) && c->IsActiveAndEnabled())
-            (c->*hook)();
-    }
-}
-
 void PerformSceneLoad() {
     std::string name;
     name.swap(g_engine.pendingScene);
@@ -155,14 +145,14 @@ void RunFrame() {
     while (clock.fixedAccumulator >= clock.fixedDeltaTime - 1e-7) {
         clock.fixedAccumulator -= clock.fixedDeltaTime;
         clock.inFixedStep = true;
-        CallEach(&Component::FixedUpdate);
+        World::CallEach(World::FrameHook::FixedUpdate);
         g_modules.physics.Step(clock.fixedDeltaTime);
         clock.inFixedStep = false;
     }
 
     // 4. Update, then routines, value animations, animators (and their events), navigation agents
     //    and particles, each seeing what the ones before it moved.
-    CallEach(&Component::Update);
+    World::CallEach(World::FrameHook::Update);
     RoutineScheduler::ResumeDue();
     TweenSystem::Advance(dt);
     g_modules.animation.Advance(dt);

@@ -15,7 +15,7 @@ GameObject* EngineAccess::NewObject(std::string_view name, bool isTemplate) {
     if (isTemplate) {
         World::RegisterTemplateObject(*object);
     } else {
-        World::Objects().push_back(object);
+        World::RegisterObject(*object);
     }
     return object;
 }
@@ -159,10 +159,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 Component::~Component() {
     RoutineScheduler::StopAllOwnedBy(*this);
-}
-
-Transform& Component::GetTransform() const {
-    return _gameObject->GetTransform();
 }
 
 bool Component::IsActiveAndEnabled() const {

@@ -68,6 +68,24 @@ private:
     std::vector<Frame> _frames;
 };
 
+// Whether no object or array nests deeper than `limit` containers (the tracker's rule).
+bool NestsWithin(const json& root, size_t limit) {
+    std::vector<std::pair<const json*, size_t>> open{{&root, 1}};
+    while (!open.empty()) {
+        auto [value, depth] = open.back();
+        open.pop_back();
+        if (!value->is_structured())
+            continue;
+        if (depth > limit)
+            return false;
+        for (const json& item : *value) {
+            if (item.is_structured())
+                open.emplace_back(&item, depth + 1);
+        }
+    }
+    return true;
+}
+
 // nlohmann's messages open with "[json.exception.parse_error.101] "; the rest reads well alone.
 std::string Plain(const json::exception& e) {
     std::string text = e.what();
@@ -90,6 +108,12 @@ bool JsonReader::Parse(const std::filesystem::path& path, json& out) {
 }
 
 bool JsonReader::ParseText(const std::string& text, json& out) {
+    // The plain parser first: it is several times quicker than one that reports every item to a
+    // tracker. Only a file it refuses, or one nested too deep, is parsed again with the tracker,
+    // which names the JSON path of the fault.
+    out = json::parse(text, nullptr, false);
+    if (!out.is_discarded() && NestsWithin(out, static_cast<size_t>(MAX_DEPTH)))
+        return true;
     PathTracker tracker;
     size_t depth = _path.size();
     auto failInside = [&](bool next, std::string_view what) {

@@ -9,9 +9,19 @@
 namespace World {
 namespace {
 
+constexpr uint32_t NOWHERE = UINT32_MAX;
+
+// Every list keeps creation order. An entry is nulled when its object or component goes (each
+// knows its place, so that is one store) and dropped by the next Compact.
 std::vector<GameObject*> g_objects;
 std::vector<GameObject*> g_templateObjects;
 std::vector<Component*> g_behaviours;
+// Places in g_behaviours of the components whose class overrides FixedUpdate / Update, ascending:
+// most components have neither hook, and the frame walks only these.
+std::vector<uint32_t> g_hookUsers[2];
+// Entries nulled since the last Compact.
+size_t g_objectHoles = 0;
+size_t g_behaviourHoles = 0;
 std::vector<Ref<Component>> g_pendingStart;
 std::vector<Ref<GameObject>> g_destroyQueue;
 std::vector<Ref<Component>> g_componentDestroyQueue;
@@ -44,6 +54,77 @@ public:
 private:
     size_t _depth;
 };
+
+void AddObject(std::vector<GameObject*>& list, GameObject& object) {
+    EngineAccess::ListIndex(object) = static_cast<uint32_t>(list.size());
+    list.push_back(&object);
+}
+
+void RemoveObject(GameObject& object) {
+    auto& list = object.IsTemplate() ? g_templateObjects : g_objects;
+    uint32_t& index = EngineAccess::ListIndex(object);
+    if (index < list.size() && list[index] == &object) {
+        list[index] = nullptr;
+        ++g_objectHoles;
+    }
+    index = NOWHERE;
+}
+
+void AddBehaviour(Component& c) {
+    auto index = static_cast<uint32_t>(g_behaviours.size());
+    EngineAccess::BehaviourIndex(c) = index;
+    const TypeInfo& type = c.GetType();
+    if (type.hasFixedUpdate)
+        g_hookUsers[static_cast<int>(FrameHook::FixedUpdate)].push_back(index);
+    if (type.hasUpdate)
+        g_hookUsers[static_cast<int>(FrameHook::Update)].push_back(index);
+    g_behaviours.push_back(&c);
+}
+
+void RemoveBehaviour(Component& c) {
+    uint32_t& index = EngineAccess::BehaviourIndex(c);
+    if (index < g_behaviours.size() && g_behaviours[index] == &c) {
+        g_behaviours[index] = nullptr;
+        ++g_behaviourHoles;
+    }
+    index = NOWHERE;
+}
+
+/// Drops the nulled entries of an object list, keeping the order, and tells the others their places.
+void CompactObjects(std::vector<GameObject*>& list) {
+    size_t kept = 0;
+    for (GameObject* object : list) {
+        if (!object)
+            continue;
+        EngineAccess::ListIndex(*object) = static_cast<uint32_t>(kept);
+        list[kept++] = object;
+    }
+    list.resize(kept);
+}
+
+void CompactBehaviours() {
+    size_t next[2] = {0, 0};  // read positions in the hook lists
+    size_t kept[2] = {0, 0};  // write positions
+    size_t write = 0;
+    for (size_t read = 0; read < g_behaviours.size(); ++read) {
+        Component* c = g_behaviours[read];
+        for (int h = 0; h < 2; ++h) {
+            std::vector<uint32_t>& users = g_hookUsers[h];
+            if (next[h] < users.size() && users[next[h]] == read) {
+                ++next[h];
+                if (c)
+                    users[kept[h]++] = static_cast<uint32_t>(write);
+            }
+        }
+        if (!c)
+            continue;
+        EngineAccess::BehaviourIndex(*c) = static_cast<uint32_t>(write);
+        g_behaviours[write++] = c;
+    }
+    g_behaviours.resize(write);
+    for (int h = 0; h < 2; ++h)
+        g_hookUsers[h].resize(kept[h]);
+}
 
 void QueueStart(Component& c) {
     if (EngineAccess::Started(c) || EngineAccess::StartQueued(c))
@@ -78,7 +159,7 @@ void ActivateObject(const Ref<GameObject>& ref) {
         Ref<Component> c(object->Components()[i].get());
         if (!EngineAccess::Awoken(*c)) {
             EngineAccess::Awoken(*c) = true;
-            g_behaviours.push_back(c.Get());
+            AddBehaviour(*c);
             c->Awake();
         }
         if (!ref || !object->ActiveInHierarchy())
@@ -105,15 +186,9 @@ void DeleteTree(GameObject* object) {
         EngineAccess::DetachSilently(child->GetTransform());
         DeleteTree(child);
     }
-    auto& list = object->IsTemplate() ? g_templateObjects : g_objects;
-    auto it = std::find(list.begin(), list.end(), object);
-    if (it != list.end())
-        *it = nullptr;
-    for (const auto& c : object->Components()) {
-        auto b = std::find(g_behaviours.begin(), g_behaviours.end(), c.get());
-        if (b != g_behaviours.end())
-            *b = nullptr;
-    }
+    RemoveObject(*object);
+    for (const auto& c : object->Components())
+        RemoveBehaviour(*c);
     delete object;
 }
 
@@ -122,12 +197,27 @@ void DeleteTree(GameObject* object) {
 std::vector<GameObject*>& Objects() {
     return g_objects;
 }
-std::vector<Component*>& Behaviours() {
+const std::vector<Component*>& Behaviours() {
     return g_behaviours;
 }
 
+void CallEach(FrameHook hook) {
+    void (Component::*call)() = hook == FrameHook::Update ? &Component::Update : &Component::FixedUpdate;
+    const std::vector<uint32_t>& users = g_hookUsers[static_cast<int>(hook)];
+    size_t count = users.size();  // components made during the pass wait for their Start
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = g_behaviours[users[i]];
+        if (c && EngineAccess::Started(*c) && c->IsActiveAndEnabled())
+            (c->*call)();
+    }
+}
+
+void RegisterObject(GameObject& object) {
+    AddObject(g_objects, object);
+}
+
 void RegisterTemplateObject(GameObject& object) {
-    g_templateObjects.push_back(&object);
+    AddObject(g_templateObjects, object);
 }
 
 void Awaken(GameObject& root) {
@@ -237,9 +327,7 @@ void FlushDestroyed() {
                 c->OnDestroy();
             if (!ref)
                 continue;
-            auto b = std::find(g_behaviours.begin(), g_behaviours.end(), c);
-            if (b != g_behaviours.end())
-                *b = nullptr;
+            RemoveBehaviour(*c);
             auto& list = EngineAccess::ComponentList(c->GetGameObject());
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it != list.end())
@@ -272,32 +360,41 @@ void DestroySceneObjects() {
 }
 
 void DestroyEverything() {
-    for (GameObject*& object : g_objects) {
+    // By index: a destroyed subtree nulls its later entries, and a hook may add objects.
+    for (size_t i = 0; i < g_objects.size(); ++i) {
+        GameObject* object = g_objects[i];
         if (object && !object->GetTransform().Parent())
             DestroyNow(*object);
     }
-    std::vector<GameObject*> templates = g_templateObjects;
-    for (GameObject* object : templates) {
-        if (object &&
-            std::find(g_templateObjects.begin(), g_templateObjects.end(), object) !=
-                g_templateObjects.end() &&
-            !object->GetTransform().Parent()) {
+    for (size_t i = 0; i < g_templateObjects.size(); ++i) {
+        GameObject* object = g_templateObjects[i];
+        if (object && !object->GetTransform().Parent())
             DestroyNow(*object);
-        }
     }
     g_objects.clear();
     g_templateObjects.clear();
     g_behaviours.clear();
+    for (std::vector<uint32_t>& users : g_hookUsers)
+        users.clear();
+    g_objectHoles = 0;
+    g_behaviourHoles = 0;
     g_pendingStart.clear();
     g_destroyQueue.clear();
     g_componentDestroyQueue.clear();
 }
 
 void Compact() {
-    g_objects.erase(std::remove(g_objects.begin(), g_objects.end(), nullptr), g_objects.end());
-    g_templateObjects.erase(std::remove(g_templateObjects.begin(), g_templateObjects.end(), nullptr),
-                            g_templateObjects.end());
-    g_behaviours.erase(std::remove(g_behaviours.begin(), g_behaviours.end(), nullptr), g_behaviours.end());
+    // Entries are only ever nulled through RemoveObject / RemoveBehaviour, which count them: with no
+    // holes the lists hold no null.
+    if (g_objectHoles > 0) {
+        CompactObjects(g_objects);
+        CompactObjects(g_templateObjects);
+        g_objectHoles = 0;
+    }
+    if (g_behaviourHoles > 0) {
+        CompactBehaviours();
+        g_behaviourHoles = 0;
+    }
 }
 
 }  // namespace World

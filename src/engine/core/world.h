@@ -29,6 +29,8 @@ struct EngineAccess {
     static void DetachSilently(Transform& t);
     /// Links a child under a parent without activation hooks (trees being built or copied).
     static void AttachSilently(Transform& child, Transform& parent);
+    static uint32_t& ListIndex(GameObject& o) { return o._listIndex; }
+    static uint32_t& BehaviourIndex(Component& c) { return c._behaviourIndex; }
     static GameObject* NewObject(std::string_view name, bool isTemplate);
     static Component* AttachComponent(GameObject& o, std::unique_ptr<Component> c);
 };
@@ -37,8 +39,14 @@ namespace World {
 
 /// Every live (non-template) object in creation order; destroyed ones are nulled and compacted.
 std::vector<GameObject*>& Objects();
-/// Every awoken component in creation order; the frame loop calls their hooks from here.
-std::vector<Component*>& Behaviours();
+/// Every awoken component in creation order; destroyed ones are nulled and compacted.
+const std::vector<Component*>& Behaviours();
+
+/// The per-frame hooks the frame loop calls.
+enum class FrameHook { FixedUpdate, Update };
+/// Calls the hook on every started, active and enabled component whose class overrides it, in
+/// creation order; components made during the pass wait for their Start.
+void CallEach(FrameHook hook);
 
 /// Runs Awake/OnEnable for the subtree (pre-order), as far as it is active in the hierarchy.
 void Awaken(GameObject& root);
@@ -60,9 +68,11 @@ void DestroyNow(GameObject& object);
 void DestroySceneObjects();
 /// Destroys every object, kept ones and templates included.
 void DestroyEverything();
-/// Drops nulled entries from the object and behaviour lists.
+/// Drops nulled entries from the object and behaviour lists (nothing to do when nothing was
+/// destroyed since the last call).
 void Compact();
 
+void RegisterObject(GameObject& object);
 void RegisterTemplateObject(GameObject& object);
 
 }  // namespace World

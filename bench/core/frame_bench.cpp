@@ -1,0 +1,104 @@
+// The engine core's own share of a frame: calling the per-frame hooks of a scene where most
+// components have none (as in a level: colliders, renderers, bones), a frame in which objects come
+// and go, and the shutdown of a big scene.
+#include <benchmark/benchmark.h>
+
+#include "heap_counter.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "platform/scene.h"
+
+namespace {
+
+class Ticker : public Component {
+    LK_COMPONENT(Ticker)
+public:
+    void Update() override { ++ticks; }
+    void FixedUpdate() override { ++ticks; }
+    int ticks = 0;
+};
+LK_REGISTER_COMPONENT(Ticker, "BenchTicker")
+void Ticker::Reflect(Reflector<Ticker>&) {}
+
+class Inert : public Component {
+    LK_COMPONENT(Inert)
+};
+LK_REGISTER_COMPONENT(Inert, "BenchInert")
+void Inert::Reflect(Reflector<Inert>&) {}
+
+/// `objects` objects of three components each, one in ten with per-frame hooks, in trees of ten.
+void BuildScene(int objects) {
+    Transform* parent = nullptr;
+    for (int i = 0; i < objects; ++i) {
+        GameObject* object = GameObject::Create("Bench" + std::to_string(i), i % 10 ? parent : nullptr);
+        if (i % 10 == 0)
+            parent = &object->GetTransform();
+        object->AddComponent<Inert>();
+        object->AddComponent<Inert>();
+        if (i % 10 == 0)
+            object->AddComponent<Ticker>();
+        else
+            object->AddComponent<Inert>();
+    }
+}
+
+EngineConfig Headless() {
+    EngineConfig config;
+    config.assetsDir = LK_ASSETS_DIR;
+    config.virtualFrameTime = 1.0f / 120.0f;
+    return config;
+}
+
+// 3,000 objects, 9,000 components, 300 with Update and FixedUpdate.
+void HooksOfABigScene(benchmark::State& state) {
+    Engine::Init(Headless());
+    BuildScene(3000);
+    Engine::RunFrame();
+    HeapCounter::Reset();
+    for (auto _ : state)
+        Engine::RunFrame();
+    state.counters["heap allocations per frame"] = benchmark::Counter(
+        static_cast<double>(HeapCounter::Count()) / static_cast<double>(state.iterations()));
+    Engine::Shutdown();
+}
+BENCHMARK(HooksOfABigScene)->Unit(benchmark::kMicrosecond);
+
+// The same scene, one object destroyed and one made in every frame.
+void ObjectsComeAndGo(benchmark::State& state) {
+    Engine::Init(Headless());
+    BuildScene(3000);
+    Engine::RunFrame();
+    std::vector<Ref<GameObject>> made;
+    for (auto _ : state) {
+        GameObject* object = GameObject::Create("Newcomer");
+        object->AddComponent<Ticker>();
+        made.emplace_back(object);
+        if (made.size() > 10) {
+            Destroy(made.front().Get());
+            made.erase(made.begin());
+        }
+        Engine::RunFrame();
+    }
+    Engine::Shutdown();
+}
+BENCHMARK(ObjectsComeAndGo)->Unit(benchmark::kMicrosecond);
+
+// Destroying every object of a 3,000-object scene at the end of a run.
+void ShutdownOfABigScene(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Init(Headless());
+        BuildScene(3000);
+        Engine::RunFrame();
+        state.ResumeTiming();
+        Engine::Shutdown();
+    }
+}
+BENCHMARK(ShutdownOfABigScene)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
