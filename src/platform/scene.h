@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/component_cast.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 #include "platform/reflection.h"
@@ -250,7 +251,7 @@ inline Transform& Component::GetTransform() const {
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : _components) {
-        if (auto* typed = dynamic_cast<T*>(c.get()))
+        if (auto* typed = component_cast::To<T>(c.get()))
             return typed;
     }
     return nullptr;
@@ -259,7 +260,7 @@ T* GameObject::GetComponent() const {
 template <class T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
     for (const auto& c : _components) {
-        if (auto* typed = dynamic_cast<T*>(c.get()))
+        if (auto* typed = component_cast::To<T>(c.get()))
             out.push_back(typed);
     }
 }
