@@ -48,10 +48,13 @@ void GreedyRunsOfLevelFive(benchmark::State& state) {
         InputScript script;
         Engine::PlayInputScript(&script);
         std::vector<AutoplayInput> inputs;
+        // As the game's own loop does: the observer's look after a frame serves the next Think.
+        PlayerView view;
+        view.Capture(Time::GameTime());
         while (Time::GameTime() < MAX_GAME_SECONDS && observer.SecondsSinceEnd(Time::GameTime()) < 1.0) {
             inputs.clear();
             double t = Time::GameTime();
-            player.Think(t, inputs);
+            player.Think(view, inputs);
             for (const AutoplayInput& input : inputs) {
                 if (input.kind == AutoplayInput::Kind::Stick)
                     script.AddStick(t, input.stick);
@@ -61,7 +64,8 @@ void GreedyRunsOfLevelFive(benchmark::State& state) {
                     script.AddTap(t, input.button);
             }
             Engine::RunFrame();
-            observer.Observe(Time::GameTime());
+            view.Capture(Time::GameTime());
+            observer.Observe(view);
         }
         gameSeconds += Time::GameTime();
         wins += observer.Summary().result == "win";

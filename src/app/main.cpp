@@ -129,6 +129,10 @@ int main(int argc, char** argv) {
         autoplayer.emplace(*policy, config.seed);
     std::vector<AutoplayInput> played;
     RunObserver observer;
+    // One look at the scene per frame serves both: the observer's look after a frame is what the
+    // autoplayer would see before the next one, as nothing runs in between.
+    PlayerView view;
+    bool viewCurrent = false;
     const bool observing = !options.runSummary.empty() || options.exitAtEnd;
 
     std::string error;
@@ -161,15 +165,21 @@ int main(int argc, char** argv) {
         if (autoplayer) {
             // Events added now are due at this frame's start, so the frame's input step plays them.
             played.clear();
-            autoplayer->Think(Time::GameTime(), played);
+            if (!viewCurrent)
+                view.Capture(Time::GameTime());
+            autoplayer->Think(view, played);
             AddToScript(Time::GameTime(), played, script);
         }
         Engine::RunFrame();
+        viewCurrent = false;
         ++frame;
-        // The observer reads the whole scene each frame (about half of a headless run's time), so
-        // it watches only when its summary or the end of the run is asked for.
-        if (observing)
-            observer.Observe(Time::GameTime());
+        // The observer reads the whole scene each frame, so it watches only when its summary or the
+        // end of the run is asked for.
+        if (observing) {
+            view.Capture(Time::GameTime());
+            viewCurrent = true;
+            observer.Observe(view);
+        }
         if (options.exitAtEnd && observer.SecondsSinceEnd(Time::GameTime()) >= 1.0)
             break;
         if (config.realClock) {

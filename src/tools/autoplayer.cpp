@@ -72,30 +72,36 @@ void Autoplayer::Tap(const char* button, std::vector<AutoplayInput>& out) {
     tap.kind = AutoplayInput::Kind::Tap;
     tap.button = button;
     out.push_back(tap);
-    _lastTap = _view.gameTime;
+    _lastTap = _view->gameTime;
 }
 
 void Autoplayer::Think(double gameTime, std::vector<AutoplayInput>& out) {
-    _view.Capture(gameTime);
+    _ownView.Capture(gameTime);
+    Think(_ownView, out);
+}
+
+void Autoplayer::Think(const PlayerView& view, std::vector<AutoplayInput>& out) {
+    _view = &view;
+    const double gameTime = view.gameTime;
     Move idle;
-    if (_view.startScreen) {
+    if (_view->startScreen) {
         Steer(idle, out);
         if (gameTime - _lastTap >= TAP_PAUSE && gameTime >= 0.5)
             Tap("StartButton", out);
         return;
     }
-    if (_view.won || _view.lost) {
+    if (_view->won || _view->lost) {
         Steer(idle, out);
         if (_endSeen < 0)
             _endSeen = gameTime;
         // Only the greedy player goes on to the next run, as someone playing for real would.
         if (_policy == AutoplayPolicy::Greedy && gameTime - _endSeen >= 2.5 &&
-            gameTime - _lastTap >= 2 * TAP_PAUSE && _view.HasButton("Continue"))
+            gameTime - _lastTap >= 2 * TAP_PAUSE && _view->HasButton("Continue"))
             Tap("Continue", out);
         return;
     }
     _endSeen = -1;
-    if (!_view.running || !_view.hasPlayer) {
+    if (!_view->running || !_view->hasPlayer) {
         Steer(idle, out);
         return;
     }
@@ -113,8 +119,8 @@ void Autoplayer::Think(double gameTime, std::vector<AutoplayInput>& out) {
 }
 
 void Autoplayer::ThinkRandom(std::vector<AutoplayInput>& out) {
-    if (_view.gameTime >= _nextRandomChange) {
-        _nextRandomChange = _view.gameTime + 0.5 + 1.5 * NextRandom();
+    if (_view->gameTime >= _nextRandomChange) {
+        _nextRandomChange = _view->gameTime + 0.5 + 1.5 * NextRandom();
         if (NextRandom() < 0.25f) {
             _randomStick = {0, 0};
         } else {
@@ -136,7 +142,7 @@ void Autoplayer::ThinkRandom(std::vector<AutoplayInput>& out) {
 }
 
 const SeenRoad* Autoplayer::RoadById(int id) const {
-    for (const SeenRoad& road : _view.roads) {
+    for (const SeenRoad& road : _view->roads) {
         if (road.id == id)
             return &road;
     }
@@ -145,7 +151,7 @@ const SeenRoad* Autoplayer::RoadById(int id) const {
 
 int Autoplayer::ClimbersNear(const SeenRoad& road, float lateral) const {
     int count = 0;
-    for (const SeenBot& bot : _view.bots) {
+    for (const SeenBot& bot : _view->bots) {
         if (!bot.onWall)
             continue;
         // On this wall (its face lies in the road's plane) and within the lane of the aim line.
@@ -162,8 +168,8 @@ const SeenRoad* Autoplayer::AimedRoad() const {
     // The aim line runs straight at one wall; of the roads on that wall, the busiest one.
     const SeenRoad* best = nullptr;
     int bestClimbers = 0;
-    for (const SeenRoad& road : _view.roads) {
-        if (Math::Dot(road.outward, _view.aim) < 0.9f)
+    for (const SeenRoad& road : _view->roads) {
+        if (Math::Dot(road.outward, _view->aim) < 0.9f)
             continue;
         int climbers = ClimbersNear(road, 0);
         if (!best || climbers > bestClimbers) {
@@ -178,10 +184,10 @@ bool Autoplayer::DefendFromBots(Move& move) {
     const SeenBot* nearest = nullptr;
     float nearestDistance = std::numeric_limits<float>::max();
     int close = 0;
-    for (const SeenBot& bot : _view.bots) {
+    for (const SeenBot& bot : _view->bots) {
         if (!bot.onPlatform)
             continue;
-        float d = FlatDistance(bot.position, _view.playerPosition);
+        float d = FlatDistance(bot.position, _view->playerPosition);
         close += d <= FIGHT_RANGE + 1;
         if (d < nearestDistance) {
             nearest = &bot;
@@ -191,23 +197,23 @@ bool Autoplayer::DefendFromBots(Move& move) {
     if (!nearest || nearestDistance > FIGHT_RANGE)
         return false;
     // The melee strikes by itself, but never while an item is held: let the item go (a kick).
-    if (_view.holding) {
+    if (_view->holding) {
         move = Move{};
         return true;
     }
     // One bot is a fair fight; two or more, or too few hit points left, and the character runs
     // (it is faster than any bot) to where the bots are farthest.
-    bool outnumbered = close >= 1 || _view.hp <= _view.maxHp * 0.34f;
-    if (outnumbered || _view.gameTime < _hurtUntil) {
+    bool outnumbered = close >= 1 || _view->hp <= _view->maxHp * 0.34f;
+    if (outnumbered || _view->gameTime < _hurtUntil) {
         move.hold = true;
         move.direction = Escape();
         if (Math::IsZero(move.direction))
-            move.direction = FlatDirection(nearest->position, _view.playerPosition);
+            move.direction = FlatDirection(nearest->position, _view->playerPosition);
         return true;
     }
     if (nearestDistance > STRIKE_RANGE) {
         move.hold = true;
-        move.direction = _floor.WayTo(_view.playerPosition, nearest->position);
+        move.direction = _floor.WayTo(_view->playerPosition, nearest->position);
         return true;
     }
     move = Move{};
@@ -223,18 +229,18 @@ Vector3 Autoplayer::Escape() const {
         // The way out must stay on the floor all along.
         bool open = true;
         for (float r = 0.75f; r <= 3.0f && open; r += 0.75f)
-            open = _floor.IsOpen(_view.playerPosition + d * r);
+            open = _floor.IsOpen(_view->playerPosition + d * r);
         if (!open)
             continue;
-        Vector3 to = _view.playerPosition + d * 3.0f;
+        Vector3 to = _view->playerPosition + d * 3.0f;
         float nearestBot = std::numeric_limits<float>::max();
-        for (const SeenBot& bot : _view.bots) {
+        for (const SeenBot& bot : _view->bots) {
             if (bot.onPlatform)
                 nearestBot = std::min(nearestBot, FlatDistance(bot.position, to));
         }
         // Batteries on the way are worth a little detour.
         float battery = 0;
-        for (const SeenBattery& b : _view.batteries)
+        for (const SeenBattery& b : _view->batteries)
             battery = std::max(battery, 1.5f - FlatDistance(b.position, to) * 0.5f);
         float score = nearestBot + battery;
         if (score > bestScore) {
@@ -249,25 +255,25 @@ Autoplayer::Move Autoplayer::CarryToClimbers() {
     Move move;
     move.hold = true;
     const SeenItem* held = nullptr;
-    for (const SeenItem& item : _view.items) {
+    for (const SeenItem& item : _view->items) {
         if (item.held)
             held = &item;
     }
-    Vector3 from = held ? held->position : _view.playerPosition;
-    if (_view.tutorial && _view.tutorialStep >= 2)
+    Vector3 from = held ? held->position : _view->playerPosition;
+    if (_view->tutorial && _view->tutorialStep >= 2)
         return CarryToPushZone();
-    const SeenRoad* road = Math::IsZero(_view.aim) ? nullptr : AimedRoad();
+    const SeenRoad* road = Math::IsZero(_view->aim) ? nullptr : AimedRoad();
     bool climbers = false;
-    for (const SeenBot& bot : _view.bots)
+    for (const SeenBot& bot : _view->bots)
         climbers = climbers || bot.onWall;
     if (!road || !climbers) {
         // Wait with the item, the stick deflected a little (letting go would kick it), drifting
         // to and fro toward the middle so the aim line shows where it would go.
-        if (_view.gameTime >= _wiggleFlip) {
-            _wiggleFlip = _view.gameTime + 0.4;
+        if (_view->gameTime >= _wiggleFlip) {
+            _wiggleFlip = _view->gameTime + 0.4;
             _wiggleSign = -_wiggleSign;
         }
-        Vector3 toCenter = FlatDirection(_view.playerPosition, _view.levelCenter);
+        Vector3 toCenter = FlatDirection(_view->playerPosition, _view->levelCenter);
         if (Math::IsZero(toCenter))
             toCenter = {1, 0, 0};
         move.direction = toCenter * _wiggleSign;
@@ -275,7 +281,7 @@ Autoplayer::Move Autoplayer::CarryToClimbers() {
         return move;
     }
     float offset = Math::Dot(from - road->position, road->lateral);
-    bool slides = _floor.SlidesToEdge(from, _view.aim);
+    bool slides = _floor.SlidesToEdge(from, _view->aim);
     // Lined up closely enough with climbers (the item is a metre wide): let go, the kick sends the
     // item over the edge and down the lane.
     if (slides && std::fabs(offset) <= ALIGNED_ENOUGH && ClimbersNear(*road, offset) > 0)
@@ -283,11 +289,11 @@ Autoplayer::Move Autoplayer::CarryToClimbers() {
     if (!slides) {
         // Something stands between the item and the edge: carry it to the lane's end by the edge.
         Vector3 stage = road->position - road->outward * 1.2f;
-        stage.y = _view.playerPosition.y;
+        stage.y = _view->playerPosition.y;
         for (int k = 0; k < 8 && !_floor.IsOpen(stage); ++k)
             stage -= road->outward * 0.5f;
-        move.direction = _floor.WayTo(_view.playerPosition, stage);
-        move.strength = std::clamp(FlatDistance(_view.playerPosition, stage), 0.35f, 1.0f);
+        move.direction = _floor.WayTo(_view->playerPosition, stage);
+        move.strength = std::clamp(FlatDistance(_view->playerPosition, stage), 0.35f, 1.0f);
         if (!Math::IsZero(move.direction))
             return move;
     }
@@ -297,12 +303,12 @@ Autoplayer::Move Autoplayer::CarryToClimbers() {
         move.strength = std::clamp(std::fabs(offset) * 1.5f, 0.35f, 1.0f);
         // The character's own way sideways is blocked (a pillar beside it): first step on toward
         // the edge, while the item still has floor ahead.
-        if (!_floor.IsOpen(_view.playerPosition + side * 0.6f) && _floor.IsOpen(from + _view.aim * 1.0f))
-            move.direction = _view.aim;
+        if (!_floor.IsOpen(_view->playerPosition + side * 0.6f) && _floor.IsOpen(from + _view->aim * 1.0f))
+            move.direction = _view->aim;
         return move;
     }
-    if (_view.gameTime >= _wiggleFlip) {
-        _wiggleFlip = _view.gameTime + 0.3;
+    if (_view->gameTime >= _wiggleFlip) {
+        _wiggleFlip = _view->gameTime + 0.3;
         _wiggleSign = -_wiggleSign;
     }
     move.direction = road->lateral * _wiggleSign;
@@ -314,51 +320,51 @@ Autoplayer::Move Autoplayer::CarryToPushZone() {
     // The tutorial kicks only from its push zone, once its bot climbs: go there and wait for it.
     Move move;
     move.hold = true;
-    if (_view.inPushZone) {
+    if (_view->inPushZone) {
         bool climbers = false;
-        for (const SeenBot& bot : _view.bots)
+        for (const SeenBot& bot : _view->bots)
             climbers = climbers || bot.onWall;
-        if (_view.pushAllowed && climbers)
+        if (_view->pushAllowed && climbers)
             return Move{};
-        if (_view.gameTime >= _wiggleFlip) {
-            _wiggleFlip = _view.gameTime + 0.3;
+        if (_view->gameTime >= _wiggleFlip) {
+            _wiggleFlip = _view->gameTime + 0.3;
             _wiggleSign = -_wiggleSign;
         }
-        Vector3 toZone = FlatDirection(_view.playerPosition, _view.pushZone);
+        Vector3 toZone = FlatDirection(_view->playerPosition, _view->pushZone);
         move.direction = Math::IsZero(toZone) ? Vector3{_wiggleSign, 0, 0} : toZone;
         move.strength = 0.15f;
         return move;
     }
-    float distance = FlatDistance(_view.playerPosition, _view.pushZone);
-    move.direction = FlatDirection(_view.playerPosition, _view.pushZone);
+    float distance = FlatDistance(_view->playerPosition, _view->pushZone);
+    move.direction = FlatDirection(_view->playerPosition, _view->pushZone);
     move.strength = std::clamp(distance, 0.35f, 1.0f);
     return move;
 }
 
 Autoplayer::Move Autoplayer::ThinkGreedy() {
-    if (_view.hp < _lastHp)
-        _hurtUntil = _view.gameTime + 0.6;
-    _lastHp = _view.hp;
+    if (_view->hp < _lastHp)
+        _hurtUntil = _view->gameTime + 0.6;
+    _lastHp = _view->hp;
 
-    if (_view.running)
-        _floor.Survey(_view.levelCenter);
+    if (_view->running)
+        _floor.Survey(_view->levelCenter);
     Move move;
     if (DefendFromBots(move))
         return move;
-    if (_view.holding)
+    if (_view->holding)
         return CarryToClimbers();
 
     bool climbers = false;
-    for (const SeenBot& bot : _view.bots)
+    for (const SeenBot& bot : _view->bots)
         climbers = climbers || bot.onWall;
 
     const SeenItem* item = nullptr;
     float itemDistance = std::numeric_limits<float>::max();
-    for (const SeenItem& seen : _view.items) {
+    for (const SeenItem& seen : _view->items) {
         if (!seen.landed || seen.kicked || seen.falling || !seen.movable || seen.held ||
-            !_floor.Reaches(_view.playerPosition, seen.position))
+            !_floor.Reaches(_view->playerPosition, seen.position))
             continue;
-        float d = FlatDistance(seen.position, _view.playerPosition);
+        float d = FlatDistance(seen.position, _view->playerPosition);
         if (d < itemDistance) {
             item = &seen;
             itemDistance = d;
@@ -366,10 +372,10 @@ Autoplayer::Move Autoplayer::ThinkGreedy() {
     }
     const SeenBattery* battery = nullptr;
     float batteryDistance = std::numeric_limits<float>::max();
-    for (const SeenBattery& seen : _view.batteries) {
-        if (!_floor.Reaches(_view.playerPosition, seen.position))
+    for (const SeenBattery& seen : _view->batteries) {
+        if (!_floor.Reaches(_view->playerPosition, seen.position))
             continue;
-        float d = FlatDistance(seen.position, _view.playerPosition);
+        float d = FlatDistance(seen.position, _view->playerPosition);
         if (d < batteryDistance) {
             battery = &seen;
             batteryDistance = d;
@@ -378,15 +384,15 @@ Autoplayer::Move Autoplayer::ThinkGreedy() {
     // The bear wins the level: batteries come first unless bots climb and an item is at hand.
     // What is carried goes to the bear when it completes the charge, when a few are stacked, or
     // when nothing else is to do.
-    bool canCharge = _view.hasBear && !_view.bearActive && _view.batteriesCarried > 0;
-    bool completes = canCharge && _view.batteryShare > 0 &&
-                     _view.charge + _view.batteriesCarried * _view.batteryShare >= _view.fullCharge;
+    bool canCharge = _view->hasBear && !_view->bearActive && _view->batteriesCarried > 0;
+    bool completes = canCharge && _view->batteryShare > 0 &&
+                     _view->charge + _view->batteriesCarried * _view->batteryShare >= _view->fullCharge;
     enum class Goal { None, Bear, Battery, Item } goal = Goal::None;
     if (completes)
         goal = Goal::Bear;
     else if (battery && batteryDistance <= 5)
         goal = Goal::Battery;
-    else if (canCharge && _view.batteriesCarried >= 3)
+    else if (canCharge && _view->batteriesCarried >= 3)
         goal = Goal::Bear;
     else if (item && climbers)
         goal = Goal::Item;
@@ -401,9 +407,9 @@ Autoplayer::Move Autoplayer::ThinkGreedy() {
         case Goal::None:
             return Move{};
         case Goal::Bear:
-            if (FlatDistance(_view.playerPosition, _view.bearPosition) <= BEAR_RANGE)
+            if (FlatDistance(_view->playerPosition, _view->bearPosition) <= BEAR_RANGE)
                 return Move{};
-            target = _view.bearPosition;
+            target = _view->bearPosition;
             break;
         case Goal::Battery:
             target = battery->position;
@@ -413,7 +419,7 @@ Autoplayer::Move Autoplayer::ThinkGreedy() {
             break;
     }
     move.hold = true;
-    move.direction = _floor.WayTo(_view.playerPosition, target);
+    move.direction = _floor.WayTo(_view->playerPosition, target);
     if (Math::IsZero(move.direction))
         move.direction = {0, 0, 1};
     return move;
@@ -421,19 +427,19 @@ Autoplayer::Move Autoplayer::ThinkGreedy() {
 
 void Autoplayer::Steer(const Move& wanted, std::vector<AutoplayInput>& out) {
     Move move = wanted;
-    if (move.hold && _view.hasPlayer) {
+    if (move.hold && _view->hasPlayer) {
         // Something in the way (an obstacle, a fence corner): step aside for a moment.
-        if (_view.gameTime >= _stuckCheck) {
-            bool stuck = move.strength >= 0.9f && FlatDistance(_view.playerPosition, _lastPosition) < 0.1f;
-            _lastPosition = _view.playerPosition;
-            _stuckCheck = _view.gameTime + 0.75;
-            if (stuck && !_view.holding) {
-                _sidestepUntil = _view.gameTime + 0.5;
+        if (_view->gameTime >= _stuckCheck) {
+            bool stuck = move.strength >= 0.9f && FlatDistance(_view->playerPosition, _lastPosition) < 0.1f;
+            _lastPosition = _view->playerPosition;
+            _stuckCheck = _view->gameTime + 0.75;
+            if (stuck && !_view->holding) {
+                _sidestepUntil = _view->gameTime + 0.5;
                 float side = NextRandom() < 0.5f ? -1.0f : 1.0f;
                 _sidestep = Vector3{-move.direction.z, 0, move.direction.x} * side;
             }
         }
-        if (_view.gameTime < _sidestepUntil)
+        if (_view->gameTime < _sidestepUntil)
             move.direction = _sidestep;
     }
     if (!move.hold || Math::IsZero(move.direction)) {
@@ -445,7 +451,7 @@ void Autoplayer::Steer(const Move& wanted, std::vector<AutoplayInput>& out) {
         return;
     }
     // The stick's axes turn with the camera's heading: undo that turn for a world direction.
-    Vector3 local = Math::AngleAxis(-_view.cameraYaw, Math::UP) * move.direction;
+    Vector3 local = Math::AngleAxis(-_view->cameraYaw, Math::UP) * move.direction;
     float strength = std::clamp(move.strength, 0.0f, 1.0f);
     Vector2 stick{Quantize(local.x * strength), Quantize(local.z * strength)};
     if (stick.x == 0 && stick.y == 0) {

@@ -33,6 +33,9 @@ public:
 
     /// Looks at the scene after the last frame and appends what to do before the next one.
     void Think(double gameTime, std::vector<AutoplayInput>& out);
+    /// The same from a look already taken at the scene as it stands now (`view` must outlive the
+    /// call only); saves a second look when the run observer has just taken one.
+    void Think(const PlayerView& view, std::vector<AutoplayInput>& out);
 
     AutoplayPolicy Policy() const { return _policy; }
 
@@ -62,7 +65,8 @@ private:
 
     AutoplayPolicy _policy;
     uint64_t _state;
-    PlayerView _view;
+    PlayerView _ownView;                // the look Think(gameTime, out) takes itself
+    const PlayerView* _view = nullptr;  // the look being thought over
     FloorMap _floor;
 
     Vector2 _stick{0, 0};

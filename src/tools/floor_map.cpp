@@ -1,7 +1,6 @@
 #include "tools/floor_map.h"
 
 #include <cmath>
-#include <deque>
 
 #include "platform/physics.h"
 
@@ -47,6 +46,7 @@ void FloorMap::Survey(const Vector3& center) {
         }
         _cells[i] = !blocked;
     }
+    Label();
 }
 
 int FloorMap::CellOf(const Vector3& p) const {
@@ -101,32 +101,67 @@ bool FloorMap::ClearLine(int a, int b) const {
     return true;
 }
 
+namespace {
+
+/// Calls `visit(n)` for every open cell a step from open cell `c` leads to. No cutting a corner
+/// between two closed cells; that rule is the same both ways, so every step can be walked back.
+template <class Visit>
+void ForEachStep(const std::vector<bool>& cells, int size, int c, Visit&& visit) {
+    int cx = c % size, cz = c / size;
+    for (int dz = -1; dz <= 1; ++dz) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            int x = cx + dx, z = cz + dz;
+            if ((!dx && !dz) || x < 0 || z < 0 || x >= size || z >= size)
+                continue;
+            int n = z * size + x;
+            if (!cells[n] || !cells[cz * size + x] || !cells[z * size + cx])
+                continue;
+            visit(n);
+        }
+    }
+}
+
+}  // namespace
+
 void FloorMap::Flow(int goal) {
     if (goal == _flowGoal)
         return;
     _flowGoal = goal;
     _distance.assign(SIZE * SIZE, -1);
     _next.assign(SIZE * SIZE, -1);
-    std::deque<int> open{goal};
+    _open.clear();
+    _open.push_back(goal);
     _distance[goal] = 0;
-    while (!open.empty()) {
-        int c = open.front();
-        open.pop_front();
-        int cx = c % SIZE, cz = c / SIZE;
-        for (int dz = -1; dz <= 1; ++dz) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                int x = cx + dx, z = cz + dz;
-                if ((!dx && !dz) || x < 0 || z < 0 || x >= SIZE || z >= SIZE)
-                    continue;
-                int n = z * SIZE + x;
-                // No cutting a corner between two closed cells.
-                if (!_cells[n] || _distance[n] >= 0 || !_cells[cz * SIZE + x] || !_cells[z * SIZE + cx])
-                    continue;
-                _distance[n] = _distance[c] + 1;
-                _next[n] = c;
-                open.push_back(n);
-            }
+    for (size_t head = 0; head < _open.size(); ++head) {
+        int c = _open[head];
+        ForEachStep(_cells, SIZE, c, [&](int n) {
+            if (_distance[n] >= 0)
+                return;
+            _distance[n] = _distance[c] + 1;
+            _next[n] = c;
+            _open.push_back(n);
+        });
+    }
+}
+
+void FloorMap::Label() {
+    _region.assign(SIZE * SIZE, -1);
+    int regions = 0;
+    for (int start = 0; start < SIZE * SIZE; ++start) {
+        if (!_cells[start] || _region[start] >= 0)
+            continue;
+        _open.clear();
+        _open.push_back(start);
+        _region[start] = regions;
+        for (size_t head = 0; head < _open.size(); ++head) {
+            ForEachStep(_cells, SIZE, _open[head], [&](int n) {
+                if (_region[n] < 0) {
+                    _region[n] = regions;
+                    _open.push_back(n);
+                }
+            });
         }
+        ++regions;
     }
 }
 
@@ -167,8 +202,8 @@ bool FloorMap::Reaches(const Vector3& from, const Vector3& to) {
     int a = NearestOpen(CellOf(from)), b = NearestOpen(CellOf(to));
     if (a < 0 || b < 0)
         return false;
-    Flow(b);
-    return _distance[a] >= 0;
+    // A flood from `b` reaches exactly the cells of b's region, since every step can be walked back.
+    return _region[a] == _region[b];
 }
 
 Vector3 FloorMap::WayTo(const Vector3& from, const Vector3& to) {

@@ -30,6 +30,8 @@ private:
     bool ClearLine(int a, int b) const;
     /// Fills _next with the first step of the shortest way from every cell to `goal`.
     void Flow(int goal);
+    /// Numbers the walkable regions: two open cells share a number when a walk joins them.
+    void Label();
 
     static constexpr float CELL = 0.5f;
     static constexpr int SIZE = 96;  // cells a side: 48 m, more than any platform
@@ -41,5 +43,7 @@ private:
     std::vector<bool> _obstacle;  // an obstacle stands on it (fences stop only the character)
     std::vector<int> _distance;
     std::vector<int> _next;
+    std::vector<int> _open;    // the flood's queue, kept between floods
+    std::vector<int> _region;  // the region of each open cell, -1 for closed ones
     int _flowGoal = -1;
 };

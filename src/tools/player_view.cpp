@@ -34,6 +34,42 @@ void Collect(GameObject* root, std::vector<T*>& out) {
         root->GetComponentsInChildren<T>(out);
 }
 
+/// What one look over the level finds, in the order of a walk through its active objects.
+struct LevelContents {
+    std::vector<Items::Item*> items;
+    std::vector<BotSystem::BotInteractionController*> bots;
+    std::vector<LevelParts::Road*> roads;
+    std::vector<Battery*> batteries;
+
+    void Clear() {
+        items.clear();
+        bots.clear();
+        roads.clear();
+        batteries.clear();
+    }
+};
+
+template <class T>
+void Add(Component* component, std::vector<T*>& out) {
+    if (T* typed = component_cast::To<T>(component))
+        out.push_back(typed);
+}
+
+/// One walk that finds what GetComponentsInChildren would for each kind, in the same order: the
+/// same objects are visited in the same order, each kind is only listed alongside the others.
+void CollectLevel(const GameObject& object, LevelContents& out) {
+    if (!object.ActiveInHierarchy())
+        return;
+    for (const auto& component : object.Components()) {
+        Add(component.get(), out.items);
+        Add(component.get(), out.bots);
+        Add(component.get(), out.roads);
+        Add(component.get(), out.batteries);
+    }
+    for (Transform* child : object.GetTransform().Children())
+        CollectLevel(child->GetGameObject(), out);
+}
+
 }  // namespace
 
 void PlayerView::Capture(double time) {
@@ -116,9 +152,10 @@ void PlayerView::Capture(double time) {
 
     if (!level)
         return;
-    static thread_local std::vector<Items::Item*> itemList;
-    Collect(level, itemList);
-    for (Items::Item* item : itemList) {
+    static thread_local LevelContents contents;
+    contents.Clear();
+    CollectLevel(*level, contents);
+    for (Items::Item* item : contents.items) {
         if (!item->IsActive)
             continue;
         Items::ItemPhysics* physics = item->GetComponent<Items::ItemPhysics>();
@@ -136,9 +173,7 @@ void PlayerView::Capture(double time) {
         items.push_back(seen);
     }
 
-    static thread_local std::vector<BotSystem::BotInteractionController*> botList;
-    Collect(level, botList);
-    for (BotSystem::BotInteractionController* bot : botList) {
+    for (BotSystem::BotInteractionController* bot : contents.bots) {
         if (!bot->IsActive)
             continue;
         SeenBot seen;
@@ -152,9 +187,7 @@ void PlayerView::Capture(double time) {
         bots.push_back(seen);
     }
 
-    static thread_local std::vector<LevelParts::Road*> roadList;
-    Collect(level, roadList);
-    for (LevelParts::Road* road : roadList) {
+    for (LevelParts::Road* road : contents.roads) {
         const Transform& t = road->GetTransform();
         SeenRoad seen;
         seen.id = road->GetId();
@@ -164,9 +197,7 @@ void PlayerView::Capture(double time) {
         roads.push_back(seen);
     }
 
-    static thread_local std::vector<Battery*> batteryList;
-    Collect(level, batteryList);
-    for (Battery* battery : batteryList) {
+    for (Battery* battery : contents.batteries) {
         if (!battery->IsActive || !battery->IsFirstFloorCollided())
             continue;
         const Transform& t = battery->GetTransform();

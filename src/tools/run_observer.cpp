@@ -4,12 +4,18 @@
 #include <nlohmann/json.hpp>
 
 void RunObserver::Observe(double gameTime) {
-    _view.Capture(gameTime);
+    _ownView.Capture(gameTime);
+    Observe(_ownView);
+}
+
+void RunObserver::Observe(const PlayerView& view) {
+    const double gameTime = view.gameTime;
+    ++_looks;
     RunSummary& s = _summary;
     s.gameSeconds = gameTime;
-    if (s.startTime < 0 && _view.running) {
+    if (s.startTime < 0 && view.running) {
         s.startTime = gameTime;
-        s.level = _view.levelId;  // a win moves the level on; the run's level is the one it started on
+        s.level = view.levelId;  // a win moves the level on; the run's level is the one it started on
         s.wavesInLevel = PlayerView::WavesOf(s.level);
     }
     if (s.startTime < 0)
@@ -17,21 +23,21 @@ void RunObserver::Observe(double gameTime) {
     bool ended = s.result != "unfinished";
 
     if (!ended) {
-        s.wavesReached = std::max(s.wavesReached, _view.wavesStarted);
-        if (_view.hasPlayer) {
-            s.hpLeft = _view.hp;
-            s.hpMax = _view.maxHp;
+        s.wavesReached = std::max(s.wavesReached, view.wavesStarted);
+        if (view.hasPlayer) {
+            s.hpLeft = view.hp;
+            s.hpMax = view.maxHp;
         }
-        if (_view.hasBear && _view.charge > _lastCharge)
+        if (view.hasBear && view.charge > _lastCharge)
             ++s.batteriesDelivered;
-        _lastCharge = _view.charge;
+        _lastCharge = view.charge;
 
-        for (const SeenBot& bot : _view.bots) {
+        for (const SeenBot& bot : view.bots) {
             BotMemo& memo = _bots[bot.key];
             if (memo.alive && !bot.alive) {
                 // Once the bear is charged every death is its doing (its blows and its splash);
                 // before that a bot dies on the wall only to an item, on the platform only to melee.
-                if (_view.bearActive)
+                if (view.bearActive)
                     ++s.killsByBear;
                 else if (memo.onWall)
                     ++s.killsByItem;
@@ -40,16 +46,14 @@ void RunObserver::Observe(double gameTime) {
             }
             memo.alive = bot.alive;
             memo.onWall = bot.onWall;
+            memo.seenAt = _looks;
         }
         // A pooled bot that left play while alive (taken back by the pool) is forgotten.
         for (auto& [key, memo] : _bots) {
-            bool present = false;
-            for (const SeenBot& bot : _view.bots)
-                present = present || bot.key == key;
-            if (!present)
+            if (memo.seenAt != _looks)
                 memo = BotMemo{};
         }
-        for (const SeenItem& item : _view.items) {
+        for (const SeenItem& item : view.items) {
             bool& was = _kicked[item.key];
             if (item.kicked && !was)
                 ++s.itemsKicked;
@@ -57,14 +61,14 @@ void RunObserver::Observe(double gameTime) {
         }
     }
 
-    if (!ended && (_view.won || _view.lost)) {
+    if (!ended && (view.won || view.lost)) {
         s.endTime = gameTime;
-        if (_view.lost) {
+        if (view.lost) {
             s.result = "lose";
             s.cause = "death";
         } else {
             s.result = "win";
-            s.cause = _view.bearActive ? "bear" : "last_wave";
+            s.cause = view.bearActive ? "bear" : "last_wave";
         }
     }
 }

@@ -5,6 +5,7 @@
 /// character's melee or to the bear, and how many items were kicked. It reads the scene as the
 /// player sees it (PlayerView) and changes nothing.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
@@ -35,6 +36,9 @@ class RunObserver {
 public:
     /// Call after every frame.
     void Observe(double gameTime);
+    /// The same from a look already taken at the scene after the frame (shared with the
+    /// autoplayer, whose next look would see the same scene).
+    void Observe(const PlayerView& view);
     const RunSummary& Summary() const { return _summary; }
     /// Seconds of game time since the run was won or lost; negative before.
     double SecondsSinceEnd(double gameTime) const;
@@ -45,9 +49,11 @@ private:
     struct BotMemo {
         bool alive = false;
         bool onWall = false;
+        uint64_t seenAt = 0;  // the look that last saw the bot
     };
 
-    PlayerView _view;
+    PlayerView _ownView;  // the look Observe(gameTime) takes itself
+    uint64_t _looks = 0;
     RunSummary _summary;
     int _lastCharge = 0;
     std::unordered_map<const void*, BotMemo> _bots;
