@@ -1,5 +1,8 @@
 #include "tools/player_view.h"
 
+#include <cstdint>
+#include <typeinfo>
+
 #include "bear/battery.h"
 #include "bear/bear_health_controller.h"
 #include "bear/inventory.h"
@@ -34,12 +37,51 @@ void Collect(GameObject* root, std::vector<T*>& out) {
         root->GetComponentsInChildren<T>(out);
 }
 
+/// Which of the kinds a look lists each component type is, worked out once per type: most of a
+/// level's components are none of them, and one look-up then answers for all four.
+class KindTable {
+public:
+    enum : uint8_t { ITEM = 1, BOT = 2, ROAD = 4, BATTERY = 8 };
+
+    uint8_t KindsOf(Component* component) {
+        const std::type_info* type = &typeid(*component);
+        size_t start = (reinterpret_cast<uintptr_t>(type) >> 4) % SIZE;
+        for (size_t probe = 0; probe < SIZE; ++probe) {
+            Entry& entry = _entries[(start + probe) % SIZE];
+            if (entry.type == type)
+                return entry.kinds;
+            if (!entry.type) {
+                entry.type = type;
+                entry.kinds = Work(component);
+                return entry.kinds;
+            }
+        }
+        return Work(component);  // more types than the table holds: still answered
+    }
+
+private:
+    static uint8_t Work(Component* component) {
+        return (component_cast::To<Items::Item>(component) ? ITEM : 0) |
+               (component_cast::To<BotSystem::BotInteractionController>(component) ? BOT : 0) |
+               (component_cast::To<LevelParts::Road>(component) ? ROAD : 0) |
+               (component_cast::To<Battery>(component) ? BATTERY : 0);
+    }
+
+    struct Entry {
+        const std::type_info* type = nullptr;
+        uint8_t kinds = 0;
+    };
+    static constexpr size_t SIZE = 128;
+    Entry _entries[SIZE];
+};
+
 /// What one look over the level finds, in the order of a walk through its active objects.
 struct LevelContents {
     std::vector<Items::Item*> items;
     std::vector<BotSystem::BotInteractionController*> bots;
     std::vector<LevelParts::Road*> roads;
     std::vector<Battery*> batteries;
+    KindTable kinds;
 
     void Clear() {
         items.clear();
@@ -51,8 +93,7 @@ struct LevelContents {
 
 template <class T>
 void Add(Component* component, std::vector<T*>& out) {
-    if (T* typed = component_cast::To<T>(component))
-        out.push_back(typed);
+    out.push_back(component_cast::To<T>(component));
 }
 
 /// One walk that finds what GetComponentsInChildren would for each kind, in the same order: the
@@ -60,11 +101,19 @@ void Add(Component* component, std::vector<T*>& out) {
 void CollectLevel(const GameObject& object, LevelContents& out) {
     if (!object.ActiveInHierarchy())
         return;
-    for (const auto& component : object.Components()) {
-        Add(component.get(), out.items);
-        Add(component.get(), out.bots);
-        Add(component.get(), out.roads);
-        Add(component.get(), out.batteries);
+    for (const auto& owned : object.Components()) {
+        Component* component = owned.get();
+        uint8_t kinds = out.kinds.KindsOf(component);
+        if (!kinds)
+            continue;
+        if (kinds & KindTable::ITEM)
+            Add(component, out.items);
+        if (kinds & KindTable::BOT)
+            Add(component, out.bots);
+        if (kinds & KindTable::ROAD)
+            Add(component, out.roads);
+        if (kinds & KindTable::BATTERY)
+            Add(component, out.batteries);
     }
     for (Transform* child : object.GetTransform().Children())
         CollectLevel(child->GetGameObject(), out);
