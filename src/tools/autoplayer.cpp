@@ -75,11 +75,6 @@ void Autoplayer::Tap(const char* button, std::vector<AutoplayInput>& out) {
     _lastTap = _view->gameTime;
 }
 
-void Autoplayer::Think(double gameTime, std::vector<AutoplayInput>& out) {
-    _ownView.Capture(gameTime);
-    Think(_ownView, out);
-}
-
 void Autoplayer::Think(const PlayerView& view, std::vector<AutoplayInput>& out) {
     _view = &view;
     const double gameTime = view.gameTime;

@@ -31,10 +31,8 @@ class Autoplayer {
 public:
     Autoplayer(AutoplayPolicy policy, uint64_t seed);
 
-    /// Looks at the scene after the last frame and appends what to do before the next one.
-    void Think(double gameTime, std::vector<AutoplayInput>& out);
-    /// The same from a look already taken at the scene as it stands now (`view` must outlive the
-    /// call only); saves a second look when the run observer has just taken one.
+    /// Thinks over a look at the scene after the last frame (PlayerView::Capture, the same look the
+    /// run observer counts from) and appends what to do before the next one.
     void Think(const PlayerView& view, std::vector<AutoplayInput>& out);
 
     AutoplayPolicy Policy() const { return _policy; }
@@ -65,8 +63,7 @@ private:
 
     AutoplayPolicy _policy;
     uint64_t _state;
-    PlayerView _ownView;                // the look Think(gameTime, out) takes itself
-    const PlayerView* _view = nullptr;  // the look being thought over
+    const PlayerView* _view = nullptr;  // the look being thought over, during Think
     FloorMap _floor;
 
     Vector2 _stick{0, 0};

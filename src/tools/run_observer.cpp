@@ -3,11 +3,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-void RunObserver::Observe(double gameTime) {
-    _ownView.Capture(gameTime);
-    Observe(_ownView);
-}
-
 void RunObserver::Observe(const PlayerView& view) {
     const double gameTime = view.gameTime;
     ++_looks;

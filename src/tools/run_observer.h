@@ -34,10 +34,8 @@ struct RunSummary {
 
 class RunObserver {
 public:
-    /// Call after every frame.
-    void Observe(double gameTime);
-    /// The same from a look already taken at the scene after the frame (shared with the
-    /// autoplayer, whose next look would see the same scene).
+    /// Call after every frame with a look at the scene taken after it (PlayerView::Capture; the
+    /// autoplayer's next Think can use the same look).
     void Observe(const PlayerView& view);
     const RunSummary& Summary() const { return _summary; }
     /// Seconds of game time since the run was won or lost; negative before.
@@ -52,7 +50,6 @@ private:
         uint64_t seenAt = 0;  // the look that last saw the bot
     };
 
-    PlayerView _ownView;  // the look Observe(gameTime) takes itself
     uint64_t _looks = 0;
     RunSummary _summary;
     int _lastCharge = 0;
