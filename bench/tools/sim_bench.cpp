@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay_script.h"
 #include "engine/core/engine.h"
 #include "engine/input/input_script.h"
 #include "platform/prefs.h"
@@ -55,14 +56,7 @@ void GreedyRunsOfLevelFive(benchmark::State& state) {
             inputs.clear();
             double t = Time::GameTime();
             player.Think(view, inputs);
-            for (const AutoplayInput& input : inputs) {
-                if (input.kind == AutoplayInput::Kind::Stick)
-                    script.AddStick(t, input.stick);
-                else if (input.kind == AutoplayInput::Kind::Release)
-                    script.AddRelease(t);
-                else
-                    script.AddTap(t, input.button);
-            }
+            AddToScript(t, inputs, script);
             Engine::RunFrame();
             view.Capture(Time::GameTime());
             observer.Observe(view);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app_options.h"
+#include "app/autoplay_script.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_dump.h"
@@ -27,23 +28,6 @@ bool HasDisplay() {
 }
 
 constexpr double DEFAULT_HEADLESS_SECONDS = 5.0;
-
-/// The autoplayer's hands go into the same script as recorded input, so they take one path.
-void AddToScript(double time, const std::vector<AutoplayInput>& inputs, InputScript& script) {
-    for (const AutoplayInput& input : inputs) {
-        switch (input.kind) {
-            case AutoplayInput::Kind::Stick:
-                script.AddStick(time, input.stick);
-                break;
-            case AutoplayInput::Kind::Release:
-                script.AddRelease(time);
-                break;
-            case AutoplayInput::Kind::Tap:
-                script.AddTap(time, input.button);
-                break;
-        }
-    }
-}
 
 /// The engine as the tools use it: headless, no window, settings in a folder of their own.
 ToolHost MakeToolHost() {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/autoplay_script.h"
 #include "bear/battery.h"
 #include "enemies/bot_interaction_controller.h"
 #include "enemies/road.h"
@@ -99,14 +100,7 @@ TEST_F(PlayerViewTest, TheLookListsWhatAFullWalkOfTheLevelFindsInItsOrderThrough
         inputs.clear();
         double t = Time::GameTime();
         player.Think(view, inputs);
-        for (const AutoplayInput& input : inputs) {
-            if (input.kind == AutoplayInput::Kind::Stick)
-                script.AddStick(t, input.stick);
-            else if (input.kind == AutoplayInput::Kind::Release)
-                script.AddRelease(t);
-            else
-                script.AddTap(t, input.button);
-        }
+        AddToScript(t, inputs, script);
         Engine::RunFrame();
     }
     Engine::PlayInputScript(nullptr);
