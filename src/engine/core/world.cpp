@@ -194,7 +194,7 @@ void DeleteTree(GameObject* object) {
 
 }  // namespace
 
-std::vector<GameObject*>& Objects() {
+const std::vector<GameObject*>& Objects() {
     return g_objects;
 }
 const std::vector<Component*>& Behaviours() {

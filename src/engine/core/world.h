@@ -38,7 +38,7 @@ struct EngineAccess {
 namespace World {
 
 /// Every live (non-template) object in creation order; destroyed ones are nulled and compacted.
-std::vector<GameObject*>& Objects();
+const std::vector<GameObject*>& Objects();
 /// Every awoken component in creation order; destroyed ones are nulled and compacted.
 const std::vector<Component*>& Behaviours();
 
