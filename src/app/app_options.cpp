@@ -15,6 +15,17 @@ std::filesystem::path DefaultDataDir() {
     return std::filesystem::current_path() / ".ledgekick";
 }
 
+}  // namespace
+
+std::filesystem::path DefaultCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "ledgekick";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "ledgekick";
+    return {};
+}
+
+namespace {
 // CLI11's range check compares, and every comparison with NaN is false: refuse it first.
 const CLI::Validator FINITE(
     [](const std::string& text) {
@@ -56,6 +67,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
                    "Seed of the game's random numbers (a run with the same seed repeats)")
         ->check(SEED);
     app.add_option("--data-dir", options.dataDir, "Folder of the settings (prefs.json) and analytics.jsonl");
+    std::string cacheDir;
+    auto* cacheOption = app.add_option("--cache-dir", cacheDir,
+                                       "Folder of work kept between runs (nav-mesh bakes); \"\" keeps none");
     app.add_option("--assets", options.assetsDir, "Folder of the game's assets")
         ->check(CLI::ExistingDirectory);
     app.add_option("--scene", options.scene, "Scene to start (assets/scenes/<NAME>.json)");
@@ -91,6 +105,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
         options.autoplay = "greedy";
     if (options.dataDir.empty())
         options.dataDir = DefaultDataDir();
+    options.cacheDir = cacheOption->count() > 0 ? std::filesystem::path(cacheDir) : DefaultCacheDir();
     if (options.assetsDir.empty())
         options.assetsDir = LK_DEFAULT_ASSETS_DIR;
     return std::nullopt;

@@ -14,6 +14,7 @@ struct AppOptions {
     uint64_t seed = 0;
     bool seedGiven = false;
     std::filesystem::path dataDir;
+    std::filesystem::path cacheDir;  // empty after parsing: keep nothing between runs
     std::filesystem::path assetsDir;
     std::string scene = "Game";
     std::filesystem::path dumpScene;
@@ -29,6 +30,10 @@ struct AppOptions {
     std::filesystem::path runSummary;
     bool exitAtEnd = false;
 };
+
+/// Where work kept between runs goes by default ($XDG_CACHE_HOME or ~/.cache), empty when there is
+/// no home to put it in.
+std::filesystem::path DefaultCacheDir();
 
 /// Parses argv; on --help/--version or a bad option prints the message and returns the exit code.
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options);

@@ -42,6 +42,7 @@ ToolHost MakeToolHost() {
         EngineConfig config;
         config.assetsDir = assets;
         config.dataDir = folder;
+        config.cacheDir = DefaultCacheDir();
         config.display = Display::None;
         config.realClock = false;
         config.seed = 1;
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     EngineConfig config;
     config.assetsDir = options.assetsDir;
     config.dataDir = options.dataDir;
+    config.cacheDir = options.cacheDir;
     config.display =
         headless ? (options.screenshot.empty() ? Display::None : Display::Offscreen) : Display::Window;
     config.fullscreen = options.fullscreen;

@@ -1,10 +1,12 @@
 #include "engine/navigation/nav_mesh_builder.h"
 
+#include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -31,11 +33,18 @@ void NavMeshDeleter::operator()(dtNavMesh* mesh) const {
 namespace NavMeshBuilder {
 
 NavMeshPtr Build(const std::vector<Vector3>& triangles, const std::vector<uint8_t>& walkable,
-                 const NavMeshBakeSettings& s, std::string& error) {
+                 const NavMeshBakeSettings& settings, std::string& error) {
+    std::vector<unsigned char> tile = BakeTile(triangles, walkable, settings, error);
+    return tile.empty() ? nullptr : FromTile(tile, error);
+}
+
+std::vector<unsigned char> BakeTile(const std::vector<Vector3>& triangles,
+                                    const std::vector<uint8_t>& walkable, const NavMeshBakeSettings& s,
+                                    std::string& error) {
     const int triangleCount = static_cast<int>(triangles.size() / 3);
     if (triangleCount == 0) {
         error = "no walkable geometry";
-        return nullptr;
+        return {};
     }
     const float* verts = &triangles[0].x;
     const int vertexCount = triangleCount * 3;
@@ -82,7 +91,7 @@ NavMeshPtr Build(const std::vector<Vector3>& triangles, const std::vector<uint8_
         !rcRasterizeTriangles(&ctx, verts, vertexCount, indices.data(), areas.data(), triangleCount, *solid,
                               cfg.walkableClimb)) {
         error = "could not rasterise the level geometry";
-        return nullptr;
+        return {};
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -94,7 +103,7 @@ NavMeshPtr Build(const std::vector<Vector3>& triangles, const std::vector<uint8_
         !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact) || !rcBuildDistanceField(&ctx, *compact) ||
         !rcBuildRegions(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         error = "could not build walkable regions";
-        return nullptr;
+        return {};
     }
     Contours contours(rcAllocContourSet());
     PolyMesh polys(rcAllocPolyMesh());
@@ -105,11 +114,11 @@ NavMeshPtr Build(const std::vector<Vector3>& triangles, const std::vector<uint8_
         !rcBuildPolyMeshDetail(&ctx, *polys, *compact, cfg.detailSampleDist, cfg.detailSampleMaxError,
                                *detail)) {
         error = "could not build nav mesh polygons";
-        return nullptr;
+        return {};
     }
     if (polys->npolys == 0) {
         error = "no floor wide enough for an agent";
-        return nullptr;
+        return {};
     }
     for (int i = 0; i < polys->npolys; ++i) {
         polys->flags[i] = polys->areas[i] == RC_WALKABLE_AREA ? WALK_FLAG : 0;
@@ -141,10 +150,24 @@ NavMeshPtr Build(const std::vector<Vector3>& triangles, const std::vector<uint8_
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
         error = "could not pack the nav mesh (too many vertices for one tile?)";
+        return {};
+    }
+    std::vector<unsigned char> tile(data, data + dataSize);
+    dtFree(data);
+    return tile;
+}
+
+NavMeshPtr FromTile(const std::vector<unsigned char>& tile, std::string& error) {
+    // The mesh owns its copy of the data and frees it with Detour's allocator.
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    NavMeshPtr mesh(dtAllocNavMesh());
+    if (!data || !mesh) {
+        dtFree(data);
+        error = "could not initialise the nav mesh";
         return nullptr;
     }
-    NavMeshPtr mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    std::memcpy(data, tile.data(), tile.size());
+    if (dtStatusFailed(mesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
         dtFree(data);
         error = "could not initialise the nav mesh";
         return nullptr;

@@ -31,4 +31,11 @@ namespace NavMeshBuilder {
 /// per triangle. Returns nullptr (with `error` set) when nothing walkable remains.
 NavMeshPtr Build(const std::vector<Vector3>& triangles, const std::vector<uint8_t>& walkable,
                  const NavMeshBakeSettings& settings, std::string& error);
+/// The same bake as Detour's packed tile data (what a nav mesh is made from); empty with `error`
+/// set when nothing walkable remains.
+std::vector<unsigned char> BakeTile(const std::vector<Vector3>& triangles,
+                                    const std::vector<uint8_t>& walkable, const NavMeshBakeSettings& settings,
+                                    std::string& error);
+/// A nav mesh of one tile made from packed tile data; nullptr (with `error` set) when Detour refuses it.
+NavMeshPtr FromTile(const std::vector<unsigned char>& tile, std::string& error);
 }  // namespace NavMeshBuilder

@@ -53,7 +53,8 @@ NavigationModule* NavigationModule::Active() {
 NavigationModule::NavigationModule() = default;
 NavigationModule::~NavigationModule() = default;
 
-void NavigationModule::Init(const EngineConfig&) {
+void NavigationModule::Init(const EngineConfig& config) {
+    _cache.SetFolder(config.cacheDir.empty() ? std::filesystem::path() : config.cacheDir / "navmesh");
     _nearest.Reset(nullptr, nullptr);
     _crowd.reset();
     _query.reset();
@@ -146,11 +147,24 @@ void NavigationModule::Rebuild() {
     _orphanedSearch = false;
     _query.reset();
     _mesh.reset();
+    _meshFromCache = false;
     if (!_geometry.HasFloor())
         return;
 
     std::string error;
-    _mesh = NavMeshBuilder::Build(_geometry.Triangles(), _geometry.Walkable(), _settings, error);
+    // A tile kept from an earlier run of exactly this input is the bake's own bytes, so the mesh
+    // made from it is the one a bake would make.
+    _meshFromCache = _cache.Find(_geometry.Triangles(), _geometry.Walkable(), _settings, _tile);
+    if (_meshFromCache) {
+        _mesh = NavMeshBuilder::FromTile(_tile, error);
+    } else {
+        _tile = NavMeshBuilder::BakeTile(_geometry.Triangles(), _geometry.Walkable(), _settings, error);
+        if (!_tile.empty()) {
+            _mesh = NavMeshBuilder::FromTile(_tile, error);
+            if (_mesh)
+                _cache.Store(_geometry.Triangles(), _geometry.Walkable(), _settings, _tile);
+        }
+    }
     if (!_mesh) {
         Log::Warn("navigation: the walkable colliders give no nav mesh: " + error);
         return;

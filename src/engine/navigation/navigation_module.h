@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/navigation/level_geometry.h"
 #include "engine/navigation/nav_mesh_builder.h"
+#include "engine/navigation/nav_mesh_cache.h"
 #include "engine/navigation/nearest_poly_cache.h"
 #include "platform/math.h"
 
@@ -39,6 +40,10 @@ public:
     Vector3 Velocity(const NavMeshAgent& agent) const;
 
     bool IsBuilt() const { return _mesh != nullptr; }
+    /// The current mesh, or nullptr.
+    const dtNavMesh* Mesh() const { return _mesh.get(); }
+    /// Whether the current mesh came from a tile kept by an earlier run instead of a bake.
+    bool MeshFromCache() const { return _mesh && _meshFromCache; }
     void MarkDirty() { _dirty = true; }
     bool SamplePosition(const Vector3& position, Vector3& onMesh, const Vector3& extents) const;
     /// Nearest-polygon look-ups that went to Detour since the last bake (the rest were repeats).
@@ -67,6 +72,8 @@ private:
 
     NavMeshBakeSettings _settings;
     LevelGeometry _geometry;
+    NavMeshCache _cache;
+    std::vector<unsigned char> _tile;  // the packed data of the current mesh
     NavMeshPtr _mesh;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> _query;
     std::unique_ptr<dtCrowd, CrowdDeleter> _crowd;
@@ -79,4 +86,5 @@ private:
     // A path search may sit in the crowd's queue with no agent waiting for it (see DropsRequest).
     bool _orphanedSearch = false;
     bool _reportedNoMesh = false;
+    bool _meshFromCache = false;
 };
