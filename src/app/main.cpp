@@ -1,6 +1,7 @@
 // ledgekick: opens a window and plays, or runs headless when there is no display.
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "app/autoplay_script.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
+#include "engine/core/prefs_store.h"
 #include "engine/core/scene_dump.h"
 #include "engine/input/input_script.h"
 #include "flow/developer_manager.h"
@@ -108,6 +110,9 @@ int main(int argc, char** argv) {
     DeveloperManager::SetShown(options.dev);
     // Headless frames are not drawn, except the last one when a screenshot is asked for.
     Engine::SetRenderingEnabled(!headless);
+    // The level and what the scene's components set while they wake go to the settings file in
+    // one write.
+    std::optional<PrefsStore::WriteHold> holdSettings(std::in_place);
     if (options.level)
         Prefs::SetInt("LevelId", *options.level);
     std::optional<Autoplayer> autoplayer;
@@ -122,7 +127,9 @@ int main(int argc, char** argv) {
     const bool observing = !options.runSummary.empty() || options.exitAtEnd;
 
     std::string error;
-    if (!Engine::LoadSceneNow(options.scene, error)) {
+    bool loaded = Engine::LoadSceneNow(options.scene, error);
+    holdSettings.reset();
+    if (!loaded) {
         std::cerr << "ledgekick: cannot load scene \"" << options.scene << "\":\n" << error << "\n";
         Engine::Shutdown();
         return 1;
@@ -200,6 +207,14 @@ int main(int argc, char** argv) {
         exitCode = 1;
     }
     std::cout << "Ran " << frame << " frames, " << Time::GameTime() << " s of game time.\n";
+    if (headless) {
+        // Tearing the scene down object by object, and the modules after it, changes no file and
+        // costs a few milliseconds: the process ends with the files written and the streams out.
+        Engine::CloseForExit();
+        std::cout.flush();
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     Engine::Shutdown();
     return exitCode;
 }

@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "engine/core/log_capture.h"
+#include "engine/core/prefs_store.h"
 #include "engine_fixture.h"
 #include "platform/prefs.h"
+#include "probe_components.h"
 
 namespace {
 
@@ -38,6 +40,73 @@ TEST_F(PrefsTest, ValuesAreWrittenThroughAndReadBackOnTheNextRun) {
     EXPECT_EQ(Prefs::GetInt("LevelId"), 3);
     EXPECT_EQ(Prefs::GetInt("CoinsAmount"), -20);
     EXPECT_FALSE(std::filesystem::exists(TempDir() / "prefs.json.tmp"));
+}
+
+/// Changes made under a hold stay off the file until the last hold ends, then go in one write; a
+/// hold whose changes end where the file is writes nothing; closing the store writes what a hold
+/// kept back.
+TEST_F(PrefsTest, HeldChangesReachTheFileTogetherWhenTheLastHoldEnds) {
+    Reopen();
+    Prefs::SetInt("A", 1);
+    const std::string before = FileText("prefs.json");
+    {
+        PrefsStore::WriteHold outer;
+        Prefs::SetInt("B", 2);
+        Prefs::SetInt("A", 3);
+        {
+            PrefsStore::WriteHold inner;
+            Prefs::SetInt("C", 4);
+            Prefs::DeleteKey("B");
+        }
+        EXPECT_EQ(FileText("prefs.json"), before) << "an inner hold ending writes nothing";
+        EXPECT_EQ(Prefs::GetInt("C"), 4) << "held values are read as set";
+    }
+    EXPECT_EQ(FileText("prefs.json"), "{\n  \"A\": 3,\n  \"C\": 4\n}\n");
+
+    struct stat first {};
+    ASSERT_EQ(::stat((TempDir() / "prefs.json").c_str(), &first), 0);
+    {
+        PrefsStore::WriteHold hold;
+        Prefs::SetInt("A", 9);
+        Prefs::SetInt("A", 3);
+    }
+    struct stat second {};
+    ASSERT_EQ(::stat((TempDir() / "prefs.json").c_str(), &second), 0);
+    EXPECT_EQ(first.st_ino, second.st_ino) << "values back where the file has them: no rewrite";
+
+    {
+        PrefsStore::WriteHold hold;
+        Prefs::SetInt("D", 7);
+        Engine::Shutdown();
+    }
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("D"), 7) << "the store's close wrote the held change";
+    EXPECT_EQ(Prefs::GetInt("A"), 3);
+}
+
+/// A scene load holds writes: every component that sets a setting while it wakes sees the file as
+/// it was before the load, and after it the file holds all of them.
+TEST_F(PrefsTest, ASceneLoadWritesItsSettingsOnceWhenItEnds) {
+    Reopen();
+    Prefs::SetInt("Before", 1);
+    const std::filesystem::path scenes = TempDir() / "scenes";
+    std::filesystem::create_directories(scenes);
+    std::ofstream(scenes / "Settings.json") << R"({"objects": [
+        {"name": "First", "components": [{"type": "SettingsProbe", "key": "First", "value": 5}]},
+        {"name": "Second", "components": [{"type": "SettingsProbe", "key": "Second", "value": 6}]}]})";
+    config.scenesDir = scenes;
+    Reopen();
+    const std::string before = FileText("prefs.json");
+    LoadScene("Settings");
+    for (const char* name : {"First", "Second"}) {
+        GameObject* object = Named(name);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetComponent<SettingsProbe>()->fileWhenAwake, before) << name;
+    }
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("Before"), 1);
+    EXPECT_EQ(Prefs::GetInt("First"), 5);
+    EXPECT_EQ(Prefs::GetInt("Second"), 6);
 }
 
 TEST_F(PrefsTest, ACrashBeforeTheRenameLeavesTheOldFileIntact) {

@@ -36,3 +36,14 @@ public:
     static Ref<ProbeManager> INSTANCE;
     void Awake() override { INSTANCE = this; }
 };
+
+/// Sets the setting `key` to `value` as it wakes, and notes what the settings file held then.
+class SettingsProbe : public Component {
+    LK_COMPONENT(SettingsProbe)
+public:
+    void Awake() override;
+
+    std::string key;
+    int value = 0;
+    std::string fileWhenAwake;  // the file's text when Awake ran ("" when there was none)
+};

@@ -118,6 +118,13 @@ void Shutdown() {
     g_engine = EngineState{};
 }
 
+void CloseForExit() {
+    if (!g_engine.initialised)
+        return;
+    AnalyticsService::Close();
+    PrefsStore::Close();
+}
+
 const EngineConfig& Config() {
     return g_engine.config;
 }
@@ -180,6 +187,8 @@ bool LoadSceneNow(const std::string& name, std::string& error) {
         error = "scene \"" + name + "\": scene names are letters, digits, '_' and '-' only";
         return false;
     }
+    // The settings its components set while they wake reach the file in one write.
+    PrefsStore::WriteHold holdSettings;
     std::vector<GameObject*> roots;
     // The new scene is read first, so a bad file leaves the running scene as it was.
     std::filesystem::path folder =

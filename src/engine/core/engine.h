@@ -74,6 +74,10 @@ namespace Engine {
 void Init(const EngineConfig& config);
 /// Destroys every object and template and releases the modules' state.
 void Shutdown();
+/// For a process that exits right after: the analytics and the settings reach their files and are
+/// closed; the objects, the modules and their memory are left to go with the process. No hook
+/// that a shutdown would run writes anything, so the files are what Shutdown leaves.
+void CloseForExit();
 const EngineConfig& Config();
 
 /// One frame, in this order:

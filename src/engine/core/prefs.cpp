@@ -17,7 +17,9 @@
 namespace {
 
 std::map<std::string, int, std::less<>> g_values;
+std::map<std::string, int, std::less<>> g_stored;  // what the file holds
 std::filesystem::path g_file;
+int g_holds = 0;
 
 bool WriteAll(int fd, const std::string& text) {
     const char* data = text.data();
@@ -35,7 +37,7 @@ bool WriteAll(int fd, const std::string& text) {
 // Write a temp file, fsync it, rename it over the old one, fsync the folder: at every moment the
 // settings file is either the old or the new complete file.
 void Save() {
-    if (g_file.empty())
+    if (g_file.empty() || g_values == g_stored)
         return;
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     for (const auto& [key, value] : g_values)
@@ -59,6 +61,12 @@ void Save() {
         ::fsync(dir);
         ::close(dir);
     }
+    g_stored = g_values;
+}
+
+void Changed() {
+    if (g_holds == 0)
+        Save();
 }
 
 // Far more than the few settings the game keeps; anything larger is not a settings file.
@@ -133,7 +141,9 @@ void SetAside(const std::string& why) {
 namespace PrefsStore {
 void Open(const std::filesystem::path& dataDir) {
     g_values.clear();
+    g_stored.clear();
     g_file.clear();
+    g_holds = 0;
     if (dataDir.empty())
         return;
     std::error_code error;
@@ -170,11 +180,24 @@ void Open(const std::filesystem::path& dataDir) {
         }
         g_values[key] = *stored;
     }
+    g_stored = g_values;
 }
 
 void Close() {
+    Save();
     g_values.clear();
+    g_stored.clear();
     g_file.clear();
+    g_holds = 0;
+}
+
+WriteHold::WriteHold() {
+    ++g_holds;
+}
+
+WriteHold::~WriteHold() {
+    if (g_holds > 0 && --g_holds == 0)
+        Save();
 }
 }  // namespace PrefsStore
 
@@ -193,7 +216,7 @@ void SetInt(std::string_view key, int value) {
     if (it != g_values.end() && it->second == value)
         return;
     g_values[std::string(key)] = value;
-    Save();
+    Changed();
 }
 
 void DeleteKey(std::string_view key) {
@@ -201,6 +224,6 @@ void DeleteKey(std::string_view key) {
     if (it == g_values.end())
         return;
     g_values.erase(it);
-    Save();
+    Changed();
 }
 }  // namespace Prefs
