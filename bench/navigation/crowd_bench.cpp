@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/engine.h"
 #include "engine/navigation/navigation_module.h"
@@ -118,6 +120,33 @@ void NavMeshBakesTheLevel(benchmark::State& state) {
     Engine::Shutdown();
 }
 BENCHMARK(NavMeshBakesTheLevel)->Unit(benchmark::kMillisecond);
+
+// The same level started again with its bake kept from an earlier run: the kept file is read,
+// checked against the whole input and made into the mesh.
+void NavMeshFromAKeptBake(benchmark::State& state) {
+    char folder[] = "/tmp/ledgekick-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    EngineConfig config;
+    config.cacheDir = folder;
+    Engine::Init(config);
+    MakeBox("Floor", {0, -0.5f, 0}, {30, 1, 30}, true);
+    MakeBox("Pillar", {6, 1, 6}, {2, 2, 2}, false);
+    NavigationModule* module = NavigationModule::Active();
+    module->Advance(1.0f / 60.0f);
+    for (auto _ : state) {
+        module->MarkDirty();
+        module->Advance(1.0f / 60.0f);
+    }
+    if (!module->MeshFromCache())
+        state.SkipWithError("the kept bake was not used");
+    Engine::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(NavMeshFromAKeptBake)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
