@@ -1,9 +1,12 @@
 #include "engine/core/json_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 using nlohmann::json;
 
@@ -96,15 +99,28 @@ std::string Plain(const json::exception& e) {
 }  // namespace
 
 bool JsonReader::Parse(const std::filesystem::path& path, json& out) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    if (in)
-        text << in.rdbuf();
-    if (!in || in.bad()) {
+    // Read straight into one string sized from the file (a stream and a string stream would copy
+    // it twice through buffers of their own); a read that fails part way parses what came.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         _errors.push_back(_file + ": cannot be read");
         return false;
     }
-    return ParseText(text.str(), out);
+    std::string text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        text.reserve(static_cast<size_t>(info.st_size));
+    char buffer[16384];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return ParseText(text, out);
 }
 
 bool JsonReader::ParseText(const std::string& text, json& out) {

@@ -1,9 +1,9 @@
 #pragma once
 /// The engine side of reflection: the state of one file being read, of one copy, and the dump writer.
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/json_reader.h"
@@ -34,11 +34,22 @@ public:
 /// Maps each original object, transform and component of a copied tree to its copy.
 class CopyContext {
 public:
-    std::unordered_map<uint32_t, ObjectId> map;  // by handle slot of the original
-    ObjectId Remap(ObjectId original) const {
-        auto it = map.find(original.index);
-        return it != map.end() ? it->second : original;
+    /// Records the copy of the original in handle slot `index`; every Add comes before Seal.
+    void Add(uint32_t index, ObjectId copy) { _map.emplace_back(index, copy); }
+    /// Readies the look-ups once the whole tree is copied.
+    void Seal() {
+        std::sort(_map.begin(), _map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
+    ObjectId Remap(ObjectId original) const {
+        auto it = std::lower_bound(_map.begin(), _map.end(), original.index,
+                                   [](const auto& entry, uint32_t index) { return entry.first < index; });
+        return it != _map.end() && it->first == original.index ? it->second : original;
+    }
+
+private:
+    // By handle slot of the original: one sorted array instead of a hash node per entry, as a tree
+    // of a few hundred objects and components is copied many times while a level is set up.
+    std::vector<std::pair<uint32_t, ObjectId>> _map;
 };
 
 /// Builds JSON values for the scene dump.

@@ -196,8 +196,8 @@ void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, r
     to.SetLocalRotation(from.LocalRotation());
     to.SetLocalScale(from.LocalScale());
     AttachSilently(*copy, parent);
-    c.map[original.Id().index] = copy->Id();
-    c.map[from.Id().index] = to.Id();
+    c.Add(original.Id().index, copy->Id());
+    c.Add(from.Id().index, to.Id());
     const auto& components = original.Components();
     for (size_t i = 1; i < components.size(); ++i) {
         const Component& source = *components[i];
@@ -206,7 +206,7 @@ void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, r
             continue;
         Component* made = EngineAccess::AttachComponent(*copy, type.create());
         EngineAccess::EnabledFlag(*made) = source.IsEnabled();
-        c.map[source.Id().index] = made->Id();
+        c.Add(source.Id().index, made->Id());
         pairs.emplace_back(&source, made);
     }
     for (const Transform* child : from.Children()) {
@@ -273,6 +273,7 @@ GameObject* CloneTree(const GameObject& original, bool asTemplate) {
     std::vector<std::pair<const Component*, Component*>> pairs;
     GameObject* root = nullptr;
     CloneInto(original, nullptr, asTemplate, c, pairs, root);
+    c.Seal();
     // Fields go second, once every object of the copy exists, so references can be remapped.
     for (const auto& [source, made] : pairs) {
         const void* from = static_cast<const Component*>(source);
