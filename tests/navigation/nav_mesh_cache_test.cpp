@@ -1,6 +1,7 @@
 #include <DetourNavMesh.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -151,6 +152,39 @@ TEST_F(NavMeshCacheTest, RefusesDamagedFilesAndStoresOverThem) {
     Store(input, baked);
     EXPECT_FALSE(Finds(input, found));
     EXPECT_TRUE(std::filesystem::is_directory(file));
+}
+
+/// Each build keeps its own file of a level, so two builds run in turn do not bake over each
+/// other; of other builds' files of the level only the latest few stay, and other levels' files
+/// are left alone.
+TEST_F(NavMeshCacheTest, KeepsTheLatestFewBuildsOfALevel) {
+    const BakeInput input = TwoFloors();
+    const std::filesystem::path ours = cache.FileFor(input.triangles, input.walkable, input.settings);
+    const std::string name = ours.filename().string();
+    const std::string level = name.substr(0, name.rfind('-') + 1);
+    std::filesystem::create_directories(ours.parent_path());
+    auto otherBuild = [&](int i) {
+        return ours.parent_path() / (level + "00000000000000" + std::to_string(10 + i) + ".bin");
+    };
+    const std::filesystem::path otherLevel =
+        ours.parent_path() / ("navmesh-0000000000000000-" + name.substr(level.size()));
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const int others = 6;
+    for (int i = 0; i < others; ++i) {
+        std::ofstream(otherBuild(i)) << "another build's bake";
+        std::filesystem::last_write_time(otherBuild(i), now - std::chrono::hours(others - i));
+    }
+    std::ofstream(otherLevel) << "another level's bake";
+    std::filesystem::last_write_time(otherLevel, now - std::chrono::hours(100));
+
+    Store(input, Bake(input));
+    std::vector<unsigned char> found;
+    EXPECT_TRUE(Finds(input, found));
+    for (int i = 0; i < others; ++i) {
+        bool latest = i >= others - static_cast<int>(NavMeshCache::KEPT_BUILDS - 1);
+        EXPECT_EQ(std::filesystem::exists(otherBuild(i)), latest) << "build " << i;
+    }
+    EXPECT_TRUE(std::filesystem::exists(otherLevel));
 }
 
 TEST(NavMeshCacheOff, WithoutAFolderKeepsNothing) {

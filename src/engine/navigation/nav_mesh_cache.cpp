@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,6 +17,7 @@ constexpr uint64_t FNV_OFFSET = 1469598103934665603ull;
 constexpr uint64_t FNV_PRIME = 1099511628211ull;
 // Far beyond one level's tile; a larger file is not one of ours.
 constexpr off_t MAX_TILE_BYTES = 64 << 20;
+constexpr const char* FILE_PREFIX = "navmesh-";
 
 uint64_t Hash(const void* data, size_t size, uint64_t hash = FNV_OFFSET) {
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -106,6 +108,7 @@ const std::string& NavMeshCache::Key(const std::vector<Vector3>& triangles,
     _key = "ledgekick nav-mesh tile 1\n";
     _key += BakerIdentity();
     _key += '\n';
+    _inputOffset = _key.size();
     const float fields[] = {settings.cellSize,    settings.cellHeight, settings.agentRadius,
                             settings.agentHeight, settings.agentClimb, settings.maxSlope};
     AppendBytes(_key, fields, std::size(fields));
@@ -116,13 +119,17 @@ const std::string& NavMeshCache::Key(const std::vector<Vector3>& triangles,
     return _key;
 }
 
+// "navmesh-<input>-<baker>.bin": each build keeps its own file for a level, so builds run side by
+// side (a comparison of two) do not bake over each other's files; Store keeps a few per level.
 std::filesystem::path NavMeshCache::FileFor(const std::vector<Vector3>& triangles,
                                             const std::vector<uint8_t>& walkable,
                                             const NavMeshBakeSettings& settings) {
     const std::string& key = Key(triangles, walkable, settings);
-    char name[40];
-    std::snprintf(name, sizeof name, "navmesh-%016llx.bin",
-                  static_cast<unsigned long long>(Hash(key.data(), key.size())));
+    const std::string& baker = BakerIdentity();
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%016llx-%016llx.bin", FILE_PREFIX,
+                  static_cast<unsigned long long>(Hash(key.data() + _inputOffset, key.size() - _inputOffset)),
+                  static_cast<unsigned long long>(Hash(baker.data(), baker.size())));
     return _folder / name;
 }
 
@@ -163,6 +170,31 @@ void NavMeshCache::Store(const std::vector<Vector3>& triangles, const std::vecto
     bool ok = WriteAll(fd, _key.data(), _key.size()) && WriteAll(fd, tile.data(), tile.size()) &&
               WriteAll(fd, &hash, sizeof hash);
     ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0)
+    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
         ::unlink(temp.c_str());
+        return;
+    }
+    ForgetOldBuilds(file);
+}
+
+void NavMeshCache::ForgetOldBuilds(const std::filesystem::path& kept) {
+    // Files of the same level by other builds share the name up to the baker's part.
+    const std::string name = kept.filename().string();
+    const std::string level = name.substr(0, name.rfind('-') + 1);
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(_folder, error)) {
+        const std::string other = entry.path().filename().string();
+        if (other.size() == name.size() && other.rfind(level, 0) == 0 && other != name) {
+            std::error_code ignored;
+            files.emplace_back(entry.last_write_time(ignored), entry.path());
+        }
+    }
+    if (files.size() < KEPT_BUILDS)
+        return;
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = KEPT_BUILDS - 1; i < files.size(); ++i) {
+        std::error_code ignored;
+        std::filesystem::remove(files[i].second, ignored);
+    }
 }

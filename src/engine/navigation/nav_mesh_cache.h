@@ -25,6 +25,9 @@ public:
     void Store(const std::vector<Vector3>& triangles, const std::vector<uint8_t>& walkable,
                const NavMeshBakeSettings& settings, const std::vector<unsigned char>& tile);
 
+    /// Files of one level kept for as many builds (this one and the latest others).
+    static constexpr size_t KEPT_BUILDS = 4;
+
     /// The file that holds (or would hold) the tile of this input.
     std::filesystem::path FileFor(const std::vector<Vector3>& triangles, const std::vector<uint8_t>& walkable,
                                   const NavMeshBakeSettings& settings);
@@ -34,7 +37,11 @@ private:
     const std::string& Key(const std::vector<Vector3>& triangles, const std::vector<uint8_t>& walkable,
                            const NavMeshBakeSettings& settings);
 
+    // Removes the files other builds kept for the level of `kept`, all but the latest few.
+    void ForgetOldBuilds(const std::filesystem::path& kept);
+
     std::filesystem::path _folder;
     std::string _key;
+    size_t _inputOffset = 0;  // where the level's own input starts in _key
     std::vector<char> _file;
 };
