@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
@@ -185,6 +186,45 @@ TEST_F(NavMeshCacheTest, KeepsTheLatestFewBuildsOfALevel) {
         EXPECT_EQ(std::filesystem::exists(otherBuild(i)), latest) << "build " << i;
     }
     EXPECT_TRUE(std::filesystem::exists(otherLevel));
+}
+
+/// The folder keeps the files stored or used last, up to a bound, whatever levels they are of; a
+/// file that is used counts as new.
+TEST_F(NavMeshCacheTest, KeepsTheFilesUsedLastUpToABound) {
+    const BakeInput input = TwoFloors();
+    const std::vector<unsigned char> baked = Bake(input);
+    Store(input, baked);
+    const std::filesystem::path ours = cache.FileFor(input.triangles, input.walkable, input.settings);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(ours, now - std::chrono::hours(1000));
+    std::vector<unsigned char> found;
+    ASSERT_TRUE(Finds(input, found));
+    EXPECT_GT(std::filesystem::last_write_time(ours), now - std::chrono::hours(1))
+        << "a used file is touched";
+
+    const int others = static_cast<int>(NavMeshCache::KEPT_FILES) + 10;
+    auto level = [&](int i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "navmesh-%016x-%016x.bin", i + 1, 7);
+        return ours.parent_path() / name;
+    };
+    for (int i = 0; i < others; ++i) {
+        std::ofstream(level(i)) << "a bake of another level";
+        std::filesystem::last_write_time(level(i), now - std::chrono::hours(others - i));
+    }
+    std::ofstream(ours.parent_path() / "notes.txt") << "not a bake";
+    std::filesystem::remove(ours);
+    Store(input, baked);
+    EXPECT_TRUE(Finds(input, found));
+    size_t bakes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ours.parent_path()))
+        bakes += entry.path().extension() == ".bin" ? 1 : 0;
+    EXPECT_EQ(bakes, NavMeshCache::KEPT_FILES);
+    for (int i = 0; i < others; ++i) {
+        bool latest = i >= others - static_cast<int>(NavMeshCache::KEPT_FILES - 1);
+        EXPECT_EQ(std::filesystem::exists(level(i)), latest) << "level " << i;
+    }
+    EXPECT_TRUE(std::filesystem::exists(ours.parent_path() / "notes.txt")) << "only bakes are removed";
 }
 
 TEST(NavMeshCacheOff, WithoutAFolderKeepsNothing) {

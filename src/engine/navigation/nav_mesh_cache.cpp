@@ -150,6 +150,7 @@ bool NavMeshCache::Find(const std::vector<Vector3>& triangles, const std::vector
         return false;
     tile.assign(_file.begin() + static_cast<std::ptrdiff_t>(keySize),
                 _file.begin() + static_cast<std::ptrdiff_t>(bodySize));
+    ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);  // used now: kept over the files used longest ago
     return true;
 }
 
@@ -181,20 +182,32 @@ void NavMeshCache::ForgetOldBuilds(const std::filesystem::path& kept) {
     // Files of the same level by other builds share the name up to the baker's part.
     const std::string name = kept.filename().string();
     const std::string level = name.substr(0, name.rfind('-') + 1);
-    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+    using Dated = std::pair<std::filesystem::file_time_type, std::filesystem::path>;
+    std::vector<Dated> sameLevel;
+    std::vector<Dated> all;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(_folder, error)) {
         const std::string other = entry.path().filename().string();
-        if (other.size() == name.size() && other.rfind(level, 0) == 0 && other != name) {
-            std::error_code ignored;
-            files.emplace_back(entry.last_write_time(ignored), entry.path());
-        }
-    }
-    if (files.size() < KEPT_BUILDS)
-        return;
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (size_t i = KEPT_BUILDS - 1; i < files.size(); ++i) {
+        if (other == name || other.rfind(FILE_PREFIX, 0) != 0 || entry.path().extension() != ".bin")
+            continue;
         std::error_code ignored;
-        std::filesystem::remove(files[i].second, ignored);
+        Dated dated{entry.last_write_time(ignored), entry.path()};
+        all.push_back(dated);
+        if (other.size() == name.size() && other.rfind(level, 0) == 0)
+            sameLevel.push_back(dated);
     }
+    auto removeAllButNewest = [](std::vector<Dated>& files, size_t keep) {
+        if (files.size() <= keep)
+            return;
+        std::sort(files.begin(), files.end(),
+                  [](const Dated& a, const Dated& b) { return a.first > b.first; });
+        for (size_t i = keep; i < files.size(); ++i) {
+            std::error_code ignored;
+            std::filesystem::remove(files[i].second, ignored);
+        }
+    };
+    removeAllButNewest(sameLevel, KEPT_BUILDS - 1);
+    // Levels change as they are made, and every shape a level took has its file: the folder keeps
+    // the ones used last (a kept tile that is used is touched) and forgets the rest.
+    removeAllButNewest(all, KEPT_FILES - 1);
 }

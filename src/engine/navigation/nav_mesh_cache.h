@@ -27,6 +27,8 @@ public:
 
     /// Files of one level kept for as many builds (this one and the latest others).
     static constexpr size_t KEPT_BUILDS = 4;
+    /// Files the folder keeps in all, the ones stored or used last.
+    static constexpr size_t KEPT_FILES = 64;
 
     /// The file that holds (or would hold) the tile of this input.
     std::filesystem::path FileFor(const std::vector<Vector3>& triangles, const std::vector<uint8_t>& walkable,
@@ -37,7 +39,8 @@ private:
     const std::string& Key(const std::vector<Vector3>& triangles, const std::vector<uint8_t>& walkable,
                            const NavMeshBakeSettings& settings);
 
-    // Removes the files other builds kept for the level of `kept`, all but the latest few.
+    // Removes the files other builds kept for the level of `kept`, all but the latest few, and the
+    // folder's files beyond the latest KEPT_FILES.
     void ForgetOldBuilds(const std::filesystem::path& kept);
 
     std::filesystem::path _folder;
