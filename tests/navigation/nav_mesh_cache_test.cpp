@@ -189,7 +189,7 @@ TEST_F(NavMeshCacheTest, KeepsTheLatestFewBuildsOfALevel) {
 }
 
 /// The folder keeps the files stored or used last, up to a bound, whatever levels they are of; a
-/// file that is used counts as new.
+/// file that is used counts as new; a temporary file a run left while writing goes after an hour.
 TEST_F(NavMeshCacheTest, KeepsTheFilesUsedLastUpToABound) {
     const BakeInput input = TwoFloors();
     const std::vector<unsigned char> baked = Bake(input);
@@ -213,6 +213,11 @@ TEST_F(NavMeshCacheTest, KeepsTheFilesUsedLastUpToABound) {
         std::filesystem::last_write_time(level(i), now - std::chrono::hours(others - i));
     }
     std::ofstream(ours.parent_path() / "notes.txt") << "not a bake";
+    const std::filesystem::path staleTemp = level(0).string() + ".tmp-99";
+    const std::filesystem::path freshTemp = level(1).string() + ".tmp-98";
+    std::ofstream(staleTemp) << "half a bake";
+    std::filesystem::last_write_time(staleTemp, now - std::chrono::hours(2));
+    std::ofstream(freshTemp) << "a bake being written";
     std::filesystem::remove(ours);
     Store(input, baked);
     EXPECT_TRUE(Finds(input, found));
@@ -225,6 +230,8 @@ TEST_F(NavMeshCacheTest, KeepsTheFilesUsedLastUpToABound) {
         EXPECT_EQ(std::filesystem::exists(level(i)), latest) << "level " << i;
     }
     EXPECT_TRUE(std::filesystem::exists(ours.parent_path() / "notes.txt")) << "only bakes are removed";
+    EXPECT_FALSE(std::filesystem::exists(staleTemp)) << "left by a run that ended while writing";
+    EXPECT_TRUE(std::filesystem::exists(freshTemp)) << "another run may be writing it";
 }
 
 TEST(NavMeshCacheOff, WithoutAFolderKeepsNothing) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -28,32 +29,31 @@ uint64_t Hash(const void* data, size_t size, uint64_t hash = FNV_OFFSET) {
     return hash;
 }
 
-void AppendFileIdentity(std::string& out, const char* path) {
+bool AppendFileIdentity(std::string& out, const char* path) {
     struct stat info {};
-    if (!path || ::stat(path, &info) != 0) {
-        out += "?;";
-        return;
-    }
+    if (!path || ::stat(path, &info) != 0)
+        return false;
     out += std::string(path) + ":" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
            std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
            std::to_string(info.st_mtim.tv_nsec) + ";";
+    return true;
 }
 
-void AppendLibraryOf(std::string& out, const void* function) {
+bool AppendLibraryOf(std::string& out, const void* function) {
     Dl_info info{};
-    AppendFileIdentity(out, dladdr(function, &info) ? info.dli_fname : nullptr);
+    return AppendFileIdentity(out, dladdr(function, &info) ? info.dli_fname : nullptr);
 }
 
 // What baked a tile besides its input: this program and the Recast and Detour it runs with. A
 // rebuilt program or an updated library may bake differently, so either makes every kept tile
-// a stranger.
+// a stranger. Empty when one of them cannot be told apart: then nothing is kept or used.
 const std::string& BakerIdentity() {
     static const std::string identity = [] {
         std::string out;
-        AppendFileIdentity(out, "/proc/self/exe");
-        AppendLibraryOf(out, reinterpret_cast<const void*>(&rcAllocHeightfield));
-        AppendLibraryOf(out, reinterpret_cast<const void*>(&dtAllocNavMesh));
-        return out;
+        bool known = AppendFileIdentity(out, "/proc/self/exe") &&
+                     AppendLibraryOf(out, reinterpret_cast<const void*>(&rcAllocHeightfield)) &&
+                     AppendLibraryOf(out, reinterpret_cast<const void*>(&dtAllocNavMesh));
+        return known ? out : std::string();
     }();
     return identity;
 }
@@ -137,7 +137,7 @@ std::filesystem::path NavMeshCache::FileFor(const std::vector<Vector3>& triangle
 // fails the hash or the key and is baked over.
 bool NavMeshCache::Find(const std::vector<Vector3>& triangles, const std::vector<uint8_t>& walkable,
                         const NavMeshBakeSettings& settings, std::vector<unsigned char>& tile) {
-    if (!Enabled())
+    if (!Enabled() || BakerIdentity().empty())
         return false;
     std::filesystem::path file = FileFor(triangles, walkable, settings);
     const size_t keySize = _key.size();
@@ -156,7 +156,7 @@ bool NavMeshCache::Find(const std::vector<Vector3>& triangles, const std::vector
 
 void NavMeshCache::Store(const std::vector<Vector3>& triangles, const std::vector<uint8_t>& walkable,
                          const NavMeshBakeSettings& settings, const std::vector<unsigned char>& tile) {
-    if (!Enabled() || tile.empty())
+    if (!Enabled() || tile.empty() || BakerIdentity().empty())
         return;
     std::error_code ignored;
     std::filesystem::create_directories(_folder, ignored);
@@ -188,9 +188,18 @@ void NavMeshCache::ForgetOldBuilds(const std::filesystem::path& kept) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(_folder, error)) {
         const std::string other = entry.path().filename().string();
-        if (other == name || other.rfind(FILE_PREFIX, 0) != 0 || entry.path().extension() != ".bin")
+        if (other == name || other.rfind(FILE_PREFIX, 0) != 0)
             continue;
         std::error_code ignored;
+        if (other.find(".bin.tmp-") != std::string::npos) {
+            // Left by a run that ended while writing; a writer finishes well within the hour.
+            if (entry.last_write_time(ignored) <
+                std::filesystem::file_time_type::clock::now() - std::chrono::hours(1))
+                std::filesystem::remove(entry.path(), ignored);
+            continue;
+        }
+        if (entry.path().extension() != ".bin")
+            continue;
         Dated dated{entry.last_write_time(ignored), entry.path()};
         all.push_back(dated);
         if (other.size() == name.size() && other.rfind(level, 0) == 0)
