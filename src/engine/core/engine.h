@@ -45,15 +45,16 @@ struct EngineConfig {
     std::filesystem::path scenesDir;
     Display display = Display::None;
     bool fullscreen = false;
-    bool soundCard = true;           // a window run plays its sound through the sound card
-    std::filesystem::path dataDir;   // empty: no settings file, no analytics file (tests)
-    std::filesystem::path cacheDir;  // work kept between runs (nav-mesh bakes); empty: none (tests)
-    bool realClock = false;          // real time (window or --realtime) or the virtual clock
-    float virtualFrameTime = 0;      // 0: one frame per target frame rate
+    bool soundCard = true;          // a window run plays its sound through the sound card
+    std::filesystem::path dataDir;  // empty: no settings file, no analytics file (tests)
+    bool realClock = false;         // real time (window or --realtime) or the virtual clock
+    float virtualFrameTime = 0;     // 0: one frame per target frame rate
     float fixedDeltaTime = 0.02f;
     uint64_t seed = 1;
     int screenWidth = 540;
     int screenHeight = 960;
+    /// Work kept between runs (nav-mesh bakes); empty: nothing is kept (tests).
+    std::filesystem::path cacheDir;
 };
 
 /// One engine facility (rendering, UI, input, physics, animation, navigation, effects). The engine
