@@ -56,6 +56,7 @@ BodyState& PhysicsWorld::BodyOf(Rigidbody& rb) {
     auto state = std::make_unique<BodyState>();
     state->component = &rb;
     state->transform = &rb.GetTransform();
+    state->id = _nextBodyId++;
     state->compound = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.Mass(), MIN_MASS), nullptr,
                                                   state->compound.get());

@@ -40,9 +40,14 @@ private:
 /// Tags stored in btCollisionObject::getUserIndex() so a Bullet object leads back to its state.
 enum ObjectKind : int { KIND_NONE = 0, KIND_BODY = 1, KIND_COLLIDER = 2 };
 
+/// A Bullet object's kind and the id of its body or collider: the same in every run of a seeded
+/// game, whatever the order of Bullet's own lists.
+uint64_t StableKey(const btCollisionObject* object);
+
 struct BodyState {
     Rigidbody* component = nullptr;
     Transform* transform = nullptr;  // the component's, kept at hand for the per-step scans
+    uint32_t id = 0;                 // unique among the world's bodies; orders the solver's contacts
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderState*> children;  // solid colliders, in the compound's child order

@@ -59,6 +59,18 @@ bool Hears(const Side& side) {
 
 }  // namespace
 
+uint64_t StableKey(const btCollisionObject* object) {
+    switch (object->getUserIndex()) {
+        case KIND_BODY:
+            return uint64_t{KIND_BODY} << 32 | static_cast<const BodyState*>(object->getUserPointer())->id;
+        case KIND_COLLIDER:
+            return uint64_t{KIND_COLLIDER} << 32 |
+                   static_cast<const ColliderState*>(object->getUserPointer())->id;
+        default:
+            return 0;
+    }
+}
+
 PhysicsWorld* PhysicsWorld::Current() {
     return g_current;
 }
@@ -69,8 +81,8 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                       _configuration.get());
+    _world = std::make_unique<OrderedDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                                    _configuration.get(), &StableKey);
     _world->setGravity(ToBt(settings.Gravity()));
     // Static objects are moved only by code, and then their bounds are updated by hand.
     _world->setForceUpdateAllAabbs(false);

@@ -12,6 +12,7 @@
 
 #include "engine/physics/contact_tracker.h"
 #include "engine/physics/layer_settings.h"
+#include "engine/physics/ordered_dynamics_world.h"
 #include "engine/physics/pair_filter.h"
 #include "engine/physics/physics_state.h"
 
@@ -57,7 +58,7 @@ public:
     void JointChanged(Joint& joint, bool rebuild);
 
     // What the queries and the filter need.
-    btDiscreteDynamicsWorld& Bullet() { return *_world; }
+    OrderedDynamicsWorld& Bullet() { return *_world; }
     btDbvtBroadphase& Broadphase() { return *_broadphase; }
     /// Room for the walks of the broadphase trees that queries make (kept to spare allocations).
     std::vector<const btDbvtNode*>& WalkStack() { return _walkStack; }
@@ -110,7 +111,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
     std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> _world;
+    std::unique_ptr<OrderedDynamicsWorld> _world;
     PairFilter _filter;
     ContactTracker _contacts;
 
@@ -126,6 +127,7 @@ private:
     std::vector<const btDbvtNode*> _walkStack;
     uint64_t _pushedVersion = 0;  // Transform::LatestWorldVersion() at the last push
     uint32_t _nextColliderId = 1;
+    uint32_t _nextBodyId = 1;
     uint32_t _nextSerial = 1;
 };
 
