@@ -176,6 +176,7 @@ void PhysicsWorld::Detach(ColliderState& state) {
     } else if (state.role == ColliderRole::Own) {
         if (!owner)
             WakeAround(*state.object);
+        ForgetStaleBounds(*state.object);
         _world->removeCollisionObject(state.object.get());
     }
     if (owner) {
@@ -233,7 +234,7 @@ void PhysicsWorld::SyncCollider(ColliderState& state) {
                 UpdateBodyMass(*state.body);
             if (state.body->body->isInWorld()) {
                 state.body->body->activate(true);
-                _world->updateSingleAabb(state.body->body.get());
+                UpdateBounds(*state.body->body);
             }
         }
     } else if (state.role == ColliderRole::Own) {
@@ -241,7 +242,7 @@ void PhysicsWorld::SyncCollider(ColliderState& state) {
             WakeAround(*state.object);
         btTransform pose = ColliderWorld(state);
         state.object->setWorldTransform(pose);
-        _world->updateSingleAabb(state.object.get());
+        UpdateBounds(*state.object);
         if (!state.body)
             WakeAround(*state.object);
     }

@@ -345,7 +345,7 @@ void SetGravity(const Vector3& gravity) {
 
 void SyncTransforms() {
     if (PhysicsWorld* world = PhysicsWorld::Current())
-        world->SyncTransforms();
+        world->SyncTransforms(LayerMask::All());
 }
 
 bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
@@ -355,7 +355,7 @@ bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, f
     Vector3 dir = Math::Normalized(direction);
     if (!world || Math::IsZero(dir) || !(maxDistance > 0))
         return false;
-    world->SyncTransforms();
+    world->SyncTransforms(mask);
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, nullptr);
@@ -373,7 +373,7 @@ void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<Ray
     Vector3 dir = Math::Normalized(direction);
     if (!world || Math::IsZero(dir) || !(maxDistance > 0))
         return;
-    world->SyncTransforms();
+    world->SyncTransforms(mask);
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, &hits);
@@ -390,7 +390,7 @@ void BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Vector3
     Vector3 dir = Math::Normalized(direction);
     if (!world || Math::IsZero(dir) || !(maxDistance > 0))
         return;
-    world->SyncTransforms();
+    world->SyncTransforms(mask);
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 half = ToBt(glm::max(glm::abs(halfExtents), Vector3(1e-3f)));
     btBoxShape box(half);
@@ -416,7 +416,7 @@ void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& 
     PhysicsWorld* world = PhysicsWorld::Current();
     if (!world || !(radius >= 0))
         return;
-    world->SyncTransforms();
+    world->SyncTransforms(mask);
     btVector3 extent(radius, radius, radius);
     WalkColliders(*world, ToBt(center) - extent, ToBt(center) + extent, [&](const ColliderState& state) {
         if (Accept(&state, mask, triggers) && TouchesSphere(state, center, radius))
@@ -431,7 +431,7 @@ void OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<C
     PhysicsWorld* world = PhysicsWorld::Current();
     if (!world)
         return;
-    world->SyncTransforms();
+    world->SyncTransforms(mask);
     btVector3 half = ToBt(glm::abs(halfExtents));
     btTransform box(ToBt(glm::normalize(orientation)), ToBt(center));
     btVector3 extent = box.getBasis().absolute() * half;

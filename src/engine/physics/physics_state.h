@@ -57,6 +57,7 @@ struct BodyState {
     uint64_t seenVersion = 0;                          // transform version the body pose matches
     btTransform written = btTransform::getIdentity();  // the pose last taken from or given to the transform
     btVector3 velocityBefore{0, 0, 0};                 // at the start of the step, for impact speeds
+    bool staleBounds = false;                          // moved; its broadphase bounds wait
     TriggerHookCache hooks;                            // of the body's object
 };
 
@@ -86,6 +87,7 @@ struct ColliderState {
     size_t listIndex = 0;
     uint64_t seenVersion = 0;
     uint64_t chainHash = 0;                          // of the parent chain at the last attachment
+    bool staleBounds = false;                        // moved; its broadphase bounds wait
     Vector3 appliedScale{0, 0, 0};                   // world scale the shape was sized for
     btTransform local = btTransform::getIdentity();  // pose in the body's frame (Child)
     TriggerHookCache hooks;                          // of the collider's object

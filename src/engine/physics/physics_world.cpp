@@ -1,5 +1,7 @@
 #include "engine/physics/physics_world.h"
 
+#include <algorithm>
+
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_helpers.h"
 #include "engine/physics/shape_tests.h"
@@ -57,6 +59,13 @@ bool Hears(const Side& side) {
     return false;
 }
 
+// Whether the object's broadphase bounds wait in PhysicsWorld's list (only our objects go there).
+bool& StaleFlag(btCollisionObject& object) {
+    if (object.getUserIndex() == KIND_BODY)
+        return static_cast<BodyState*>(object.getUserPointer())->staleBounds;
+    return static_cast<ColliderState*>(object.getUserPointer())->staleBounds;
+}
+
 }  // namespace
 
 uint64_t StableKey(const btCollisionObject* object) {
@@ -94,6 +103,7 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _scratchColliders.reserve(64);
     _scratchStates.reserve(64);
     _walkStack.resize(RESERVED_WALK_DEPTH);
+    _staleBounds.reserve(RESERVED_BODIES);
     g_current = this;
 }
 
@@ -115,6 +125,7 @@ PhysicsWorld::~PhysicsWorld() {
             _world->removeRigidBody(body->body.get());
         Access::State(*body->component) = nullptr;
     }
+    _staleBounds.clear();
     _contacts.Clear();
     _filter.Uninstall();
     _jointStates.clear();
@@ -126,7 +137,17 @@ PhysicsWorld::~PhysicsWorld() {
 // ---- step ----
 
 void PhysicsWorld::Step(float dt) {
+    _deferBounds = true;
     PushMovedTransforms();
+    _deferBounds = false;
+    // Bullet sets the bounds of every awake object before it looks for contacts; an object that
+    // went to sleep since it was marked (none does between steps) is done here.
+    for (btCollisionObject* object : _staleBounds) {
+        StaleFlag(*object) = false;
+        if (!object->isActive())
+            _world->updateSingleAabb(object);
+    }
+    _staleBounds.clear();
     UpdateJoints(dt);
     for (BodyState* body : _bodies)
         body->velocityBefore = body->body->getLinearVelocity();
@@ -156,6 +177,57 @@ void PhysicsWorld::PushMovedTransforms() {
         if (state.transform->WorldVersion() != state.seenVersion)
             SyncCollider(state);
     }
+}
+
+void PhysicsWorld::SyncTransforms(LayerMask layers) {
+    _deferBounds = true;
+    PushMovedTransforms();
+    _deferBounds = false;
+    UpdateStaleBounds(layers);
+}
+
+void PhysicsWorld::UpdateBounds(btCollisionObject& object) {
+    if (!_deferBounds || !object.isActive()) {
+        _world->updateSingleAabb(&object);
+        return;
+    }
+    bool& stale = StaleFlag(object);
+    if (!stale) {
+        stale = true;
+        _staleBounds.push_back(&object);
+    }
+}
+
+void PhysicsWorld::UpdateStaleBounds(LayerMask layers) {
+    for (size_t i = 0; i < _staleBounds.size();) {
+        btCollisionObject& object = *_staleBounds[i];
+        bool seen = false;
+        if (object.getUserIndex() == KIND_BODY) {
+            for (const ColliderState* child :
+                 static_cast<const BodyState*>(object.getUserPointer())->children)
+                seen = seen || layers.Contains(child->component->GetGameObject().Layer());
+        } else if (object.getUserIndex() == KIND_COLLIDER) {
+            seen = layers.Contains(static_cast<const ColliderState*>(object.getUserPointer())
+                                       ->component->GetGameObject()
+                                       .Layer());
+        }
+        if (!seen) {
+            ++i;
+            continue;
+        }
+        _world->updateSingleAabb(&object);
+        StaleFlag(object) = false;
+        _staleBounds[i] = _staleBounds.back();
+        _staleBounds.pop_back();
+    }
+}
+
+void PhysicsWorld::ForgetStaleBounds(btCollisionObject& object) {
+    bool& stale = StaleFlag(object);
+    if (!stale)
+        return;
+    stale = false;
+    _staleBounds.erase(std::find(_staleBounds.begin(), _staleBounds.end(), &object));
 }
 
 void PhysicsWorld::WriteBackPoses() {

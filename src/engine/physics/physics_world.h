@@ -30,8 +30,11 @@ public:
 
     void Step(float dt);
     /// Pushes transforms moved by code to their bodies and colliders now (queries call it, so they
-    /// see objects placed since the last step).
-    void SyncTransforms() { PushMovedTransforms(); }
+    /// see objects placed since the last step). Given the layers a query looks at, everything moved
+    /// is pushed but only the broadphase bounds of what the query can meet are set; the rest get
+    /// theirs at the step (or at a query that can meet them), which changes nothing else, as no step
+    /// depends on when bounds were set.
+    void SyncTransforms(LayerMask layers = LayerMask::All());
 
     // Bodies.
     void RegisterBody(Rigidbody& rb);
@@ -81,6 +84,14 @@ public:
 
 private:
     void PushMovedTransforms();
+    /// Sets a moved object's broadphase bounds now, or marks them for later: the step's own update
+    /// of every awake object does them before it looks for contacts, and a query only needs those
+    /// on its layers.
+    void UpdateBounds(btCollisionObject& object);
+    /// Sets the marked bounds of the objects a query on these layers can meet.
+    void UpdateStaleBounds(LayerMask layers);
+    /// The object leaves the world: drops its mark.
+    void ForgetStaleBounds(btCollisionObject& object);
     void WriteBackPoses();
     void UpdateJoints(float dt);
     void CheckBrokenJoints();
@@ -126,6 +137,9 @@ private:
     std::vector<ColliderState*> _scratchStates;
     std::vector<const btDbvtNode*> _walkStack;
     uint64_t _pushedVersion = 0;  // Transform::LatestWorldVersion() at the last push
+    // While pushing for the step or for a query on some layers, awake objects' bounds wait.
+    bool _deferBounds = false;
+    std::vector<btCollisionObject*> _staleBounds;  // awake objects moved since their bounds were set
     uint32_t _nextColliderId = 1;
     uint32_t _nextBodyId = 1;
     uint32_t _nextSerial = 1;
