@@ -95,6 +95,10 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _world->setGravity(ToBt(settings.Gravity()));
     // Static objects are moved only by code, and then their bounds are updated by hand.
     _world->setForceUpdateAllAabbs(false);
+    // Wider padding of moving objects' tree bounds (Bullet pads by 0.05 m): a bone moving a few
+    // centimetres a step is re-inserted and searched for pairs every few steps instead of every
+    // step, for a few more pairs whose bounds do not really meet (cheap to reject).
+    gDbvtMargin = 0.15f;
     _filter.Install(*this, *_dispatcher, *_broadphase->getOverlappingPairCache());
     _bodies.reserve(RESERVED_BODIES);
     _colliders.reserve(RESERVED_COLLIDERS);
