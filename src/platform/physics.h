@@ -425,8 +425,8 @@ Vector3 Gravity();
 void SetGravity(const Vector3& gravity);
 
 /// Hands the transforms moved by code since the last step or query to the physics world now, as
-/// every query does before it looks. How often moves are handed over changes neither a step's
-/// outcome nor a query's answer, so game code never needs to call it for the sake of a replay.
+/// every query does before it looks. The steps do not depend on when the broadphase learnt of the
+/// moves, so game code that keeps a query's answer need not call it to keep a replay's course.
 void SyncTransforms();
 
 /// Equally near hits, and the colliders of the overlap queries, come in a fixed order (the order
