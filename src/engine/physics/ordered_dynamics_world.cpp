@@ -27,6 +27,23 @@ OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphas
     _constraints.reserve(RESERVED_MANIFOLDS);
 }
 
+void OrderedDynamicsWorld::UpdateBounds(btCollisionObject& object) {
+    updateSingleAabb(&object);
+    object.setUserIndex3(object.getUpdateRevisionInternal());
+}
+
+void OrderedDynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject& object = *m_collisionObjects[i];
+        if (!object.isActive())
+            continue;
+        if (object.isStaticOrKinematicObject() &&
+            object.getUserIndex3() == object.getUpdateRevisionInternal())
+            continue;
+        UpdateBounds(object);
+    }
+}
+
 void OrderedDynamicsWorld::Join(int a, int b) {
     btUnionFind& sets = m_islandManager->getUnionFind();
     int rootA = sets.find(a), rootB = sets.find(b);

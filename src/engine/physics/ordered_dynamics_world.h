@@ -23,11 +23,23 @@ public:
                          btConstraintSolver* solver, btCollisionConfiguration* configuration,
                          StableKeyFn stableKey);
 
+    /// Sets an object's broadphase bounds now and notes the pose they are for.
+    void UpdateBounds(btCollisionObject& object);
+    /// The object's bounds must be set again at the next step, whatever its pose.
+    static void MarkBoundsStale(btCollisionObject& object) { object.setUserIndex3(STALE_BOUNDS); }
+    /// Sets the bounds of every awake object, as Bullet does, but not those of a static or kinematic
+    /// one still at the pose its bounds were set for: they depend on that pose alone (only a dynamic
+    /// body's also cover where it is heading).
+    void updateAabbs() override;
+
 protected:
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
 
 private:
+    // btCollisionObject::getUserIndex3() holds the update revision of the pose the bounds are for.
+    static constexpr int STALE_BOUNDS = -1;
+
     struct Entry {
         uint64_t first = 0;   // stable key of body 0
         uint64_t second = 0;  // stable key of body 1

@@ -192,9 +192,11 @@ void PhysicsWorld::SyncTransforms(LayerMask layers) {
 
 void PhysicsWorld::UpdateBounds(btCollisionObject& object) {
     if (!_deferBounds || !object.isActive()) {
-        _world->updateSingleAabb(&object);
+        _world->UpdateBounds(object);
         return;
     }
+    // A compound child that moved in its body changes the bounds without changing the pose.
+    OrderedDynamicsWorld::MarkBoundsStale(object);
     bool& stale = StaleFlag(object);
     if (!stale) {
         stale = true;
@@ -219,7 +221,7 @@ void PhysicsWorld::UpdateStaleBounds(LayerMask layers) {
             ++i;
             continue;
         }
-        _world->updateSingleAabb(&object);
+        _world->UpdateBounds(object);
         StaleFlag(object) = false;
         _staleBounds[i] = _staleBounds.back();
         _staleBounds.pop_back();
