@@ -17,6 +17,8 @@ constexpr size_t RESERVED_COLLIDERS = 2048;
 constexpr size_t RESERVED_JOINTS = 256;
 constexpr size_t RESERVED_TOUCHES = 1024;
 constexpr size_t RESERVED_WALK_DEPTH = 128;  // what Bullet's own tree walks start with
+constexpr int POOLED_MANIFOLDS = 1024;
+constexpr int POOLED_ALGORITHMS = 1024;
 // Dynamic bodies under other dynamic bodies are rewritten after their parents; deeper nesting stops here.
 constexpr int MAX_WRITE_PASSES = 8;
 
@@ -86,7 +88,13 @@ PhysicsWorld* PhysicsWorld::Current() {
 
 PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     : _layers(settings), _fixedDeltaTime(fixedDeltaTime), _contacts(*this) {
-    _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools hold 4096 manifolds and 4096 pair algorithms (4.4 MB, every page written at
+    // start); the busiest scenes peak at about 170 and 350 (60 bots piled up), a level at 50 and
+    // 150. Beyond the pools Bullet falls back to the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = POOLED_MANIFOLDS;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = POOLED_ALGORITHMS;
+    _configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
