@@ -50,13 +50,8 @@ void LineCaster::SetGroundPoint() {
     if (!parent)
         return;
     Vector3 origin = parent->Position() + Vector3{0, 0.1f, 0};
-    if (ProbeStillHolds(origin)) {
-        // The probe used to hand the moves of this frame to the physics world; a kept answer
-        // still does, so the physics steps go exactly as they would after a cast.
-        Physics::SyncTransforms();
-    } else {
+    if (!ProbeStillHolds(origin))
         ProbeFloor(origin);
-    }
     if (_isOnFloor) {
         // Moved only when the floor point moved: every transform move makes the next query push
         // the physics world's transforms again. Checked every frame, as the item turning about its

@@ -425,10 +425,12 @@ Vector3 Gravity();
 void SetGravity(const Vector3& gravity);
 
 /// Hands the transforms moved by code since the last step or query to the physics world now, as
-/// every query does before it looks. Bullet's broadphase pads a moved body's bounds toward where it
-/// went since its last hand-over and regroups its tree then, so how often moves are handed over
-/// can change the order in which the next step meets its pairs.
+/// every query does before it looks. The steps do not depend on when the broadphase learnt of the
+/// moves, so game code that keeps a query's answer need not call it to keep a replay's course.
 void SyncTransforms();
+
+/// Equally near hits, and the colliders of the overlap queries, come in a fixed order (the order
+/// the colliders were first registered in), whatever the state of the broadphase.
 
 /// First hit along the ray (direction need not be normalised); false (and `hit` zeroed) if none.
 /// A ray never reports a collider it starts inside (a crate's own box for a probe from its centre).

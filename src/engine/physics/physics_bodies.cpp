@@ -45,7 +45,7 @@ void PhysicsWorld::TeleportBody(BodyState& state, bool fromRegistration) {
         body.setInterpolationWorldTransform(target);
     if (body.isInWorld()) {
         body.activate(true);
-        _world->updateSingleAabb(&body);
+        UpdateBounds(body);
     }
 }
 
@@ -56,6 +56,7 @@ BodyState& PhysicsWorld::BodyOf(Rigidbody& rb) {
     auto state = std::make_unique<BodyState>();
     state->component = &rb;
     state->transform = &rb.GetTransform();
+    state->id = _nextBodyId++;
     state->compound = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.Mass(), MIN_MASS), nullptr,
                                                   state->compound.get());
@@ -99,8 +100,10 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
             joint->dirty = true;
         }
     }
-    if (body.isInWorld())
+    if (body.isInWorld()) {
+        ForgetStaleBounds(body);
         _world->removeRigidBody(&body);
+    }
     state->registered = false;
     SwapRemove(_bodies, state);
     // Its colliders join the next body up their parents, or become static.
@@ -136,8 +139,10 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
     bool flagChange = body.isKinematicObject() != kinematic;
     bool inWorld = body.isInWorld();
     // Bullet sorts bodies by kind when they are added, so a kinematic switch re-adds the body.
-    if (flagChange && inWorld)
+    if (flagChange && inWorld) {
+        ForgetStaleBounds(body);
         _world->removeRigidBody(&body);
+    }
     int flags = body.getCollisionFlags() &
                 ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (kinematic)

@@ -20,14 +20,19 @@ uint64_t ChainHash(const Transform& t) {
     return hash;
 }
 
-// Wakes every body whose bounds touch the box, so nothing sleeps on a support that went away.
+// Wakes every body whose bounds touch the box, so nothing sleeps on a support that went away. The
+// broadphase tree finds them by its padded bounds, which depend on how the bodies were moved; the
+// bounds they have now decide.
 struct WakeCallback final : btBroadphaseAabbCallback {
+    WakeCallback(const btVector3& boxMin, const btVector3& boxMax) : min(boxMin), max(boxMax) {}
     bool process(const btBroadphaseProxy* proxy) override {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (object->getUserIndex() == KIND_BODY)
+        if (object->getUserIndex() == KIND_BODY &&
+            TestAabbAgainstAabb2(min, max, proxy->m_aabbMin, proxy->m_aabbMax))
             object->activate(true);
         return true;
     }
+    btVector3 min, max;
 };
 
 }  // namespace
@@ -171,6 +176,7 @@ void PhysicsWorld::Detach(ColliderState& state) {
     } else if (state.role == ColliderRole::Own) {
         if (!owner)
             WakeAround(*state.object);
+        ForgetStaleBounds(*state.object);
         _world->removeCollisionObject(state.object.get());
     }
     if (owner) {
@@ -228,7 +234,7 @@ void PhysicsWorld::SyncCollider(ColliderState& state) {
                 UpdateBodyMass(*state.body);
             if (state.body->body->isInWorld()) {
                 state.body->body->activate(true);
-                _world->updateSingleAabb(state.body->body.get());
+                UpdateBounds(*state.body->body);
             }
         }
     } else if (state.role == ColliderRole::Own) {
@@ -236,7 +242,7 @@ void PhysicsWorld::SyncCollider(ColliderState& state) {
             WakeAround(*state.object);
         btTransform pose = ColliderWorld(state);
         state.object->setWorldTransform(pose);
-        _world->updateSingleAabb(state.object.get());
+        UpdateBounds(*state.object);
         if (!state.body)
             WakeAround(*state.object);
     }
@@ -247,8 +253,8 @@ void PhysicsWorld::WakeAround(const btCollisionObject& object) {
     btVector3 min, max;
     object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
     btVector3 margin(0.05f, 0.05f, 0.05f);
-    WakeCallback callback;
-    _broadphase->aabbTest(min - margin, max + margin, callback);
+    WakeCallback callback(min - margin, max + margin);
+    _broadphase->aabbTest(callback.min, callback.max, callback);
 }
 
 void PhysicsWorld::RebuildShape(ColliderState& state) {

@@ -64,9 +64,22 @@ void MergeHit(std::vector<RaycastHit>& hits, const RaycastHit& hit) {
     hits.push_back(hit);
 }
 
+uint32_t IdOf(const Collider* collider) {
+    const ColliderState* state = Access::State(*const_cast<Collider*>(collider));
+    return state ? state->id : 0;
+}
+
+// Equally near hits come in the order of the colliders' ids: the broadphase trees hand them over in
+// an order that depends on how objects were moved, and the answer must not.
 void SortNearestFirst(std::vector<RaycastHit>& hits) {
-    std::sort(hits.begin(), hits.end(),
-              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        return a.distance < b.distance || (a.distance == b.distance && IdOf(a.collider) < IdOf(b.collider));
+    });
+}
+
+void SortById(std::vector<Collider*>& colliders) {
+    std::sort(colliders.begin(), colliders.end(),
+              [](const Collider* a, const Collider* b) { return IdOf(a) < IdOf(b); });
 }
 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
@@ -93,7 +106,10 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
             MergeHit(*all, hit);
             return m_closestHitFraction;  // stays 1: every object along the ray is reported
         }
-        if (result.m_hitFraction < m_closestHitFraction) {
+        // Of equally near colliders the one with the lowest id wins, whatever order the walk takes.
+        if (result.m_hitFraction < m_closestHitFraction ||
+            (result.m_hitFraction == m_closestHitFraction && hasHit() &&
+             IdOf(hit.collider) < IdOf(best.collider))) {
             m_closestHitFraction = result.m_hitFraction;
             m_collisionObject = result.m_collisionObject;
             best = hit;
@@ -185,8 +201,6 @@ struct RayWalk final : btBroadphaseRayCallback {
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (sink.m_closestHitFraction == 0)
-            return false;
         if (!MayHit(proxy, sink.mask, sink.triggers))
             return true;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -214,7 +228,8 @@ struct RayWalk final : btBroadphaseRayCallback {
         if (!RayHitsPrimitive(shape, from, direction, length, distance, normal))
             return;
         float fraction = distance / length;
-        if (!(fraction < sink.m_closestHitFraction))
+        if (!(fraction < sink.m_closestHitFraction ||
+              (fraction == sink.m_closestHitFraction && sink.hasHit())))
             return;
         btCollisionWorld::LocalShapeInfo info{-1, child};
         btCollisionWorld::LocalRayResult result(object, child >= 0 ? &info : nullptr, normal, fraction);
@@ -330,7 +345,7 @@ void SetGravity(const Vector3& gravity) {
 
 void SyncTransforms() {
     if (PhysicsWorld* world = PhysicsWorld::Current())
-        world->SyncTransforms();
+        world->SyncTransforms(LayerMask::All());
 }
 
 bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
@@ -340,7 +355,7 @@ bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, f
     Vector3 dir = Math::Normalized(direction);
     if (!world || Math::IsZero(dir) || !(maxDistance > 0))
         return false;
-    world->SyncTransforms();
+    world->SyncTransforms(mask);
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, nullptr);
@@ -358,7 +373,7 @@ void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<Ray
     Vector3 dir = Math::Normalized(direction);
     if (!world || Math::IsZero(dir) || !(maxDistance > 0))
         return;
-    world->SyncTransforms();
+    world->SyncTransforms(mask);
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback callback(*world, mask, triggers, from, to, length, &hits);
@@ -375,7 +390,7 @@ void BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Vector3
     Vector3 dir = Math::Normalized(direction);
     if (!world || Math::IsZero(dir) || !(maxDistance > 0))
         return;
-    world->SyncTransforms();
+    world->SyncTransforms(mask);
     float length = std::min(maxDistance, MAX_DISTANCE);
     btVector3 half = ToBt(glm::max(glm::abs(halfExtents), Vector3(1e-3f)));
     btBoxShape box(half);
@@ -401,12 +416,13 @@ void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& 
     PhysicsWorld* world = PhysicsWorld::Current();
     if (!world || !(radius >= 0))
         return;
-    world->SyncTransforms();
+    world->SyncTransforms(mask);
     btVector3 extent(radius, radius, radius);
     WalkColliders(*world, ToBt(center) - extent, ToBt(center) + extent, [&](const ColliderState& state) {
         if (Accept(&state, mask, triggers) && TouchesSphere(state, center, radius))
             results.push_back(state.component);
     });
+    SortById(results);
 }
 
 void OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<Collider*>& results,
@@ -415,7 +431,7 @@ void OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<C
     PhysicsWorld* world = PhysicsWorld::Current();
     if (!world)
         return;
-    world->SyncTransforms();
+    world->SyncTransforms(mask);
     btVector3 half = ToBt(glm::abs(halfExtents));
     btTransform box(ToBt(glm::normalize(orientation)), ToBt(center));
     btVector3 extent = box.getBasis().absolute() * half;
@@ -425,6 +441,7 @@ void OverlapBox(const Vector3& center, const Vector3& halfExtents, std::vector<C
             if (Accept(&state, mask, triggers) && WorldShapeOf(state, shape) && BoxTouches(box, half, shape))
                 results.push_back(state.component);
         });
+    SortById(results);
 }
 
 bool GetIgnoreLayerCollision(int layerA, int layerB) {

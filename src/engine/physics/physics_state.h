@@ -40,9 +40,14 @@ private:
 /// Tags stored in btCollisionObject::getUserIndex() so a Bullet object leads back to its state.
 enum ObjectKind : int { KIND_NONE = 0, KIND_BODY = 1, KIND_COLLIDER = 2 };
 
+/// A Bullet object's kind and the id of its body or collider: the same in every run of a seeded
+/// game, whatever the order of Bullet's own lists.
+uint64_t StableKey(const btCollisionObject* object);
+
 struct BodyState {
     Rigidbody* component = nullptr;
     Transform* transform = nullptr;  // the component's, kept at hand for the per-step scans
+    uint32_t id = 0;                 // unique among the world's bodies; orders the solver's contacts
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderState*> children;  // solid colliders, in the compound's child order
@@ -52,6 +57,7 @@ struct BodyState {
     uint64_t seenVersion = 0;                          // transform version the body pose matches
     btTransform written = btTransform::getIdentity();  // the pose last taken from or given to the transform
     btVector3 velocityBefore{0, 0, 0};                 // at the start of the step, for impact speeds
+    bool staleBounds = false;                          // moved; its broadphase bounds wait
     TriggerHookCache hooks;                            // of the body's object
 };
 
@@ -81,6 +87,7 @@ struct ColliderState {
     size_t listIndex = 0;
     uint64_t seenVersion = 0;
     uint64_t chainHash = 0;                          // of the parent chain at the last attachment
+    bool staleBounds = false;                        // moved; its broadphase bounds wait
     Vector3 appliedScale{0, 0, 0};                   // world scale the shape was sized for
     btTransform local = btTransform::getIdentity();  // pose in the body's frame (Child)
     TriggerHookCache hooks;                          // of the collider's object

@@ -1,5 +1,7 @@
 #include "engine/physics/physics_world.h"
 
+#include <algorithm>
+
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_helpers.h"
 #include "engine/physics/shape_tests.h"
@@ -15,6 +17,8 @@ constexpr size_t RESERVED_COLLIDERS = 2048;
 constexpr size_t RESERVED_JOINTS = 256;
 constexpr size_t RESERVED_TOUCHES = 1024;
 constexpr size_t RESERVED_WALK_DEPTH = 128;  // what Bullet's own tree walks start with
+constexpr int POOLED_MANIFOLDS = 1024;
+constexpr int POOLED_ALGORITHMS = 1024;
 // Dynamic bodies under other dynamic bodies are rewritten after their parents; deeper nesting stops here.
 constexpr int MAX_WRITE_PASSES = 8;
 
@@ -57,7 +61,26 @@ bool Hears(const Side& side) {
     return false;
 }
 
+// Whether the object's broadphase bounds wait in PhysicsWorld's list (only our objects go there).
+bool& StaleFlag(btCollisionObject& object) {
+    if (object.getUserIndex() == KIND_BODY)
+        return static_cast<BodyState*>(object.getUserPointer())->staleBounds;
+    return static_cast<ColliderState*>(object.getUserPointer())->staleBounds;
+}
+
 }  // namespace
+
+uint64_t StableKey(const btCollisionObject* object) {
+    switch (object->getUserIndex()) {
+        case KIND_BODY:
+            return uint64_t{KIND_BODY} << 32 | static_cast<const BodyState*>(object->getUserPointer())->id;
+        case KIND_COLLIDER:
+            return uint64_t{KIND_COLLIDER} << 32 |
+                   static_cast<const ColliderState*>(object->getUserPointer())->id;
+        default:
+            return 0;
+    }
+}
 
 PhysicsWorld* PhysicsWorld::Current() {
     return g_current;
@@ -65,15 +88,25 @@ PhysicsWorld* PhysicsWorld::Current() {
 
 PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     : _layers(settings), _fixedDeltaTime(fixedDeltaTime), _contacts(*this) {
-    _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools hold 4096 manifolds and 4096 pair algorithms (4.4 MB, every page written at
+    // start); the busiest scenes peak at about 170 and 350 (60 bots piled up), a level at 50 and
+    // 150. Beyond the pools Bullet falls back to the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = POOLED_MANIFOLDS;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = POOLED_ALGORITHMS;
+    _configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                       _configuration.get());
+    _world = std::make_unique<OrderedDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                                    _configuration.get(), &StableKey);
     _world->setGravity(ToBt(settings.Gravity()));
     // Static objects are moved only by code, and then their bounds are updated by hand.
     _world->setForceUpdateAllAabbs(false);
+    // Wider padding of moving objects' tree bounds (Bullet pads by 0.05 m): a bone moving a few
+    // centimetres a step is re-inserted and searched for pairs every few steps instead of every
+    // step, for a few more pairs whose bounds do not really meet (cheap to reject).
+    gDbvtMargin = 0.15f;
     _filter.Install(*this, *_dispatcher, *_broadphase->getOverlappingPairCache());
     _bodies.reserve(RESERVED_BODIES);
     _colliders.reserve(RESERVED_COLLIDERS);
@@ -82,6 +115,7 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _scratchColliders.reserve(64);
     _scratchStates.reserve(64);
     _walkStack.resize(RESERVED_WALK_DEPTH);
+    _staleBounds.reserve(RESERVED_BODIES);
     g_current = this;
 }
 
@@ -103,6 +137,7 @@ PhysicsWorld::~PhysicsWorld() {
             _world->removeRigidBody(body->body.get());
         Access::State(*body->component) = nullptr;
     }
+    _staleBounds.clear();
     _contacts.Clear();
     _filter.Uninstall();
     _jointStates.clear();
@@ -114,7 +149,17 @@ PhysicsWorld::~PhysicsWorld() {
 // ---- step ----
 
 void PhysicsWorld::Step(float dt) {
+    _deferBounds = true;
     PushMovedTransforms();
+    _deferBounds = false;
+    // Bullet sets the bounds of every awake object before it looks for contacts; an object that
+    // went to sleep since it was marked (none does between steps) is done here.
+    for (btCollisionObject* object : _staleBounds) {
+        StaleFlag(*object) = false;
+        if (!object->isActive())
+            _world->updateSingleAabb(object);
+    }
+    _staleBounds.clear();
     UpdateJoints(dt);
     for (BodyState* body : _bodies)
         body->velocityBefore = body->body->getLinearVelocity();
@@ -144,6 +189,59 @@ void PhysicsWorld::PushMovedTransforms() {
         if (state.transform->WorldVersion() != state.seenVersion)
             SyncCollider(state);
     }
+}
+
+void PhysicsWorld::SyncTransforms(LayerMask layers) {
+    _deferBounds = true;
+    PushMovedTransforms();
+    _deferBounds = false;
+    UpdateStaleBounds(layers);
+}
+
+void PhysicsWorld::UpdateBounds(btCollisionObject& object) {
+    if (!_deferBounds || !object.isActive()) {
+        _world->UpdateBounds(object);
+        return;
+    }
+    // A compound child that moved in its body changes the bounds without changing the pose.
+    OrderedDynamicsWorld::MarkBoundsStale(object);
+    bool& stale = StaleFlag(object);
+    if (!stale) {
+        stale = true;
+        _staleBounds.push_back(&object);
+    }
+}
+
+void PhysicsWorld::UpdateStaleBounds(LayerMask layers) {
+    for (size_t i = 0; i < _staleBounds.size();) {
+        btCollisionObject& object = *_staleBounds[i];
+        bool seen = false;
+        if (object.getUserIndex() == KIND_BODY) {
+            for (const ColliderState* child :
+                 static_cast<const BodyState*>(object.getUserPointer())->children)
+                seen = seen || layers.Contains(child->component->GetGameObject().Layer());
+        } else if (object.getUserIndex() == KIND_COLLIDER) {
+            seen = layers.Contains(static_cast<const ColliderState*>(object.getUserPointer())
+                                       ->component->GetGameObject()
+                                       .Layer());
+        }
+        if (!seen) {
+            ++i;
+            continue;
+        }
+        _world->UpdateBounds(object);
+        StaleFlag(object) = false;
+        _staleBounds[i] = _staleBounds.back();
+        _staleBounds.pop_back();
+    }
+}
+
+void PhysicsWorld::ForgetStaleBounds(btCollisionObject& object) {
+    bool& stale = StaleFlag(object);
+    if (!stale)
+        return;
+    stale = false;
+    _staleBounds.erase(std::find(_staleBounds.begin(), _staleBounds.end(), &object));
 }
 
 void PhysicsWorld::WriteBackPoses() {

@@ -12,6 +12,7 @@
 
 #include "engine/physics/contact_tracker.h"
 #include "engine/physics/layer_settings.h"
+#include "engine/physics/ordered_dynamics_world.h"
 #include "engine/physics/pair_filter.h"
 #include "engine/physics/physics_state.h"
 
@@ -29,8 +30,11 @@ public:
 
     void Step(float dt);
     /// Pushes transforms moved by code to their bodies and colliders now (queries call it, so they
-    /// see objects placed since the last step).
-    void SyncTransforms() { PushMovedTransforms(); }
+    /// see objects placed since the last step). Given the layers a query looks at, everything moved
+    /// is pushed but only the broadphase bounds of what the query can meet are set; the rest get
+    /// theirs at the step (or at a query that can meet them), which changes nothing else, as no step
+    /// depends on when bounds were set.
+    void SyncTransforms(LayerMask layers = LayerMask::All());
 
     // Bodies.
     void RegisterBody(Rigidbody& rb);
@@ -57,7 +61,7 @@ public:
     void JointChanged(Joint& joint, bool rebuild);
 
     // What the queries and the filter need.
-    btDiscreteDynamicsWorld& Bullet() { return *_world; }
+    OrderedDynamicsWorld& Bullet() { return *_world; }
     btDbvtBroadphase& Broadphase() { return *_broadphase; }
     /// Room for the walks of the broadphase trees that queries make (kept to spare allocations).
     std::vector<const btDbvtNode*>& WalkStack() { return _walkStack; }
@@ -80,6 +84,14 @@ public:
 
 private:
     void PushMovedTransforms();
+    /// Sets a moved object's broadphase bounds now, or marks them for later: the step's own update
+    /// of every awake object does them before it looks for contacts, and a query only needs those
+    /// on its layers.
+    void UpdateBounds(btCollisionObject& object);
+    /// Sets the marked bounds of the objects a query on these layers can meet.
+    void UpdateStaleBounds(LayerMask layers);
+    /// The object leaves the world: drops its mark.
+    void ForgetStaleBounds(btCollisionObject& object);
     void WriteBackPoses();
     void UpdateJoints(float dt);
     void CheckBrokenJoints();
@@ -110,7 +122,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
     std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> _world;
+    std::unique_ptr<OrderedDynamicsWorld> _world;
     PairFilter _filter;
     ContactTracker _contacts;
 
@@ -125,7 +137,11 @@ private:
     std::vector<ColliderState*> _scratchStates;
     std::vector<const btDbvtNode*> _walkStack;
     uint64_t _pushedVersion = 0;  // Transform::LatestWorldVersion() at the last push
+    // While pushing for the step or for a query on some layers, awake objects' bounds wait.
+    bool _deferBounds = false;
+    std::vector<btCollisionObject*> _staleBounds;  // awake objects moved since their bounds were set
     uint32_t _nextColliderId = 1;
+    uint32_t _nextBodyId = 1;
     uint32_t _nextSerial = 1;
 };
 

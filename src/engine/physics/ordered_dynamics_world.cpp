@@ -1,0 +1,172 @@
+#include "engine/physics/ordered_dynamics_world.h"
+
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
+#include <algorithm>
+
+namespace physics_detail {
+namespace {
+
+constexpr size_t RESERVED_OBJECTS = 1024;
+constexpr size_t RESERVED_MANIFOLDS = 512;
+
+int IslandOf(const btCollisionObject& a, const btCollisionObject& b) {
+    return a.getIslandTag() >= 0 ? a.getIslandTag() : b.getIslandTag();
+}
+
+}  // namespace
+
+OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                                           btConstraintSolver* solver,
+                                           btCollisionConfiguration* configuration, StableKeyFn stableKey)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), _stableKey(stableKey) {
+    _awakeIslands.reserve(RESERVED_OBJECTS);
+    _bodies.reserve(RESERVED_OBJECTS);
+    _entries.reserve(RESERVED_MANIFOLDS);
+    _manifolds.reserve(RESERVED_MANIFOLDS);
+    _constraints.reserve(RESERVED_MANIFOLDS);
+}
+
+void OrderedDynamicsWorld::UpdateBounds(btCollisionObject& object) {
+    updateSingleAabb(&object);
+    object.setUserIndex3(object.getUpdateRevisionInternal());
+}
+
+void OrderedDynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject& object = *m_collisionObjects[i];
+        if (!object.isActive())
+            continue;
+        if (object.isStaticOrKinematicObject() &&
+            object.getUserIndex3() == object.getUpdateRevisionInternal())
+            continue;
+        UpdateBounds(object);
+    }
+}
+
+void OrderedDynamicsWorld::Join(int a, int b) {
+    btUnionFind& sets = m_islandManager->getUnionFind();
+    int rootA = sets.find(a), rootB = sets.find(b);
+    // unite(p, q) hangs p's set under q's root: the lowest index stays the root, so an island's id
+    // does not depend on the order of the joins.
+    if (rootA != rootB)
+        sets.unite(std::max(rootA, rootB), std::min(rootA, rootB));
+}
+
+void OrderedDynamicsWorld::calculateSimulationIslands() {
+    int index = 0;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!object->isStaticOrKinematicObject())
+            object->setIslandTag(index++);
+        object->setCompanionId(-1);
+        object->setHitFraction(1);
+    }
+    m_islandManager->initUnionFind(index);
+    // The pair cache holds every pair whose padded bounds met at some push; of those only the ones
+    // whose present bounds overlap join, so the islands are the same however the bounds were padded.
+    btOverlappingPairCache& pairs = *getPairCache();
+    const btBroadphasePair* pair = pairs.getOverlappingPairArrayPtr();
+    for (int i = 0, n = pairs.getNumOverlappingPairs(); i < n; ++i, ++pair) {
+        auto* a = static_cast<const btCollisionObject*>(pair->m_pProxy0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(pair->m_pProxy1->m_clientObject);
+        if (a->mergesSimulationIslands() && b->mergesSimulationIslands() &&
+            TestAabbAgainstAabb2(pair->m_pProxy0->m_aabbMin, pair->m_pProxy0->m_aabbMax,
+                                 pair->m_pProxy1->m_aabbMin, pair->m_pProxy1->m_aabbMax)) {
+            Join(a->getIslandTag(), b->getIslandTag());
+        }
+    }
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+        const btCollisionObject* a = m_predictiveManifolds[i]->getBody0();
+        const btCollisionObject* b = m_predictiveManifolds[i]->getBody1();
+        if (!a->isStaticOrKinematicObject() && !b->isStaticOrKinematicObject())
+            Join(a->getIslandTag(), b->getIslandTag());
+    }
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        const btTypedConstraint& constraint = *m_constraints[i];
+        const btRigidBody& a = constraint.getRigidBodyA();
+        const btRigidBody& b = constraint.getRigidBodyB();
+        if (constraint.isEnabled() && !a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject())
+            Join(a.getIslandTag(), b.getIslandTag());
+    }
+    m_islandManager->storeIslandActivationState(this);
+}
+
+void OrderedDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    btDispatcher* dispatcher = getDispatcher();
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), dispatcher->getNumManifolds());
+    // Bullet's island pass: islands whose bodies all rest go to sleep, the others wake, and kinematic
+    // bodies wake what they touch.
+    m_islandManager->buildIslands(dispatcher, this);
+
+    // Every awake island is solved in one group, as Bullet batches small islands; islands share no
+    // moving body, so solving them together gives each the result it would get alone.
+    btUnionFind& sets = m_islandManager->getUnionFind();
+    int elements = sets.getNumElements();
+    _awakeIslands.assign(static_cast<size_t>(elements), 0);
+    _bodies.clear();
+    for (int start = 0, end = 0; start < elements; start = end) {
+        int island = sets.getElement(start).m_id;
+        bool awake = false;
+        for (end = start; end < elements && sets.getElement(end).m_id == island; ++end)
+            awake = awake || m_collisionObjects[sets.getElement(end).m_sz]->isActive();
+        if (!awake)
+            continue;
+        _awakeIslands[static_cast<size_t>(island)] = 1;
+        for (int i = start; i < end; ++i)
+            _bodies.push_back(m_collisionObjects[sets.getElement(i).m_sz]);
+    }
+    auto awake = [this](int island) {
+        return island >= 0 && _awakeIslands[static_cast<size_t>(island)] != 0;
+    };
+
+    _entries.clear();
+    for (int i = 0, n = dispatcher->getNumManifolds(); i < n; ++i) {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() == 0)
+            continue;  // gives the solver nothing to do
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (!dispatcher->needsResponse(a, b) || !awake(IslandOf(*a, *b)))
+            continue;
+        // Every point of a manifold is between the same two child shapes (-1 where the object is
+        // one shape or a mesh, whose index names a triangle).
+        const btManifoldPoint& point = manifold->getContactPoint(0);
+        auto child = [](const btCollisionObject& object, int index) {
+            return object.getCollisionShape()->isCompound() ? index : -1;
+        };
+        Entry entry;
+        entry.first = _stableKey(a);
+        entry.second = _stableKey(b);
+        entry.shapes = static_cast<int64_t>(child(*a, point.m_index0)) << 32 |
+                       static_cast<uint32_t>(child(*b, point.m_index1));
+        entry.manifold = manifold;
+        _entries.push_back(entry);
+    }
+    std::sort(_entries.begin(), _entries.end(), [](const Entry& x, const Entry& y) {
+        if (x.first != y.first)
+            return x.first < y.first;
+        if (x.second != y.second)
+            return x.second < y.second;
+        return x.shapes < y.shapes;
+    });
+    _manifolds.clear();
+    for (const Entry& entry : _entries)
+        _manifolds.push_back(entry.manifold);
+
+    // Joints in the order they were added, as Bullet keeps them.
+    _constraints.clear();
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        btTypedConstraint* constraint = m_constraints[i];
+        if (awake(IslandOf(constraint->getRigidBodyA(), constraint->getRigidBodyB())))
+            _constraints.push_back(constraint);
+    }
+
+    m_constraintSolver->solveGroup(_bodies.data(), static_cast<int>(_bodies.size()), _manifolds.data(),
+                                   static_cast<int>(_manifolds.size()), _constraints.data(),
+                                   static_cast<int>(_constraints.size()), solverInfo, m_debugDrawer,
+                                   dispatcher);
+    m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
+}
+
+}  // namespace physics_detail

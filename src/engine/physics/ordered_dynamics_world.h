@@ -1,0 +1,60 @@
+#pragma once
+/// Bullet's discrete dynamics world with a step whose outcome does not depend on the broadphase's
+/// history. Bullet forms islands from every pair its broadphase keeps (bounds padded by how objects
+/// moved since their bounds were last set) and hands the solver the contacts in the order their
+/// manifolds were made, so when and how often moved objects were handed over changed how a step
+/// ends. Here islands join only bodies whose own bounds overlap (or that a joint links), and the
+/// solver meets the contacts sorted by the stable ids of the objects and shapes they belong to.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace physics_detail {
+
+class OrderedDynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    /// `stableKey` names a Bullet object by something that does not change with the order of
+    /// Bullet's own lists (the engine's ids of its bodies and colliders).
+    using StableKeyFn = uint64_t (*)(const btCollisionObject*);
+
+    OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                         btConstraintSolver* solver, btCollisionConfiguration* configuration,
+                         StableKeyFn stableKey);
+
+    /// Sets an object's broadphase bounds now and notes the pose they are for.
+    void UpdateBounds(btCollisionObject& object);
+    /// The object's bounds must be set again at the next step, whatever its pose.
+    static void MarkBoundsStale(btCollisionObject& object) { object.setUserIndex3(STALE_BOUNDS); }
+    /// Sets the bounds of every awake object, as Bullet does, but not those of a static or kinematic
+    /// one still at the pose its bounds were set for: they depend on that pose alone (only a dynamic
+    /// body's also cover where it is heading).
+    void updateAabbs() override;
+
+protected:
+    void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+
+private:
+    // btCollisionObject::getUserIndex3() holds the update revision of the pose the bounds are for.
+    static constexpr int STALE_BOUNDS = -1;
+
+    struct Entry {
+        uint64_t first = 0;   // stable key of body 0
+        uint64_t second = 0;  // stable key of body 1
+        int64_t shapes = 0;   // the child shapes the contacts are between
+        btPersistentManifold* manifold = nullptr;
+    };
+
+    void Join(int a, int b);
+
+    StableKeyFn _stableKey;
+    std::vector<char> _awakeIslands;  // by island id
+    std::vector<btCollisionObject*> _bodies;
+    std::vector<Entry> _entries;
+    std::vector<btPersistentManifold*> _manifolds;
+    std::vector<btTypedConstraint*> _constraints;
+};
+
+}  // namespace physics_detail
