@@ -129,6 +129,22 @@ TEST_F(LifecycleTest, CopiesRemapReferencesInsideTheTreeAndKeepOutsideOnes) {
     EXPECT_NE(rootProbe->other.Get(), &child->GetGameObject()) << "the template itself is untouched";
 }
 
+TEST_F(LifecycleTest, ACopyKeepsAStaleReferenceStaleWhenItsSlotNowHoldsAnObjectOfTheTree) {
+    GameObject* copy = Instantiate(*Template("ProbeTree"));
+    GameObject* gone = NewObject("Gone");
+    ObjectId stale = gone->Id();
+    copy->GetComponent<HookProbe>()->other = gone;
+    Destroy(gone);
+    RunFrames(1);
+    GameObject* reused = NewObject("Reused", &copy->GetTransform());
+    ASSERT_TRUE(reused->Id().index == stale.index || reused->GetTransform().Id().index == stale.index)
+        << "the fault needs the destroyed object's slot reused inside the copied tree";
+    ASSERT_EQ(copy->GetComponent<HookProbe>()->other.Get(), nullptr);
+
+    GameObject* second = Instantiate(*copy);
+    EXPECT_EQ(second->GetComponent<HookProbe>()->other.Get(), nullptr);
+}
+
 TEST_F(LifecycleTest, ReferencesIntoAReloadedSceneFailThePresenceTest) {
     LoadScene("Probe");
     Ref<ProbeManager> first = ProbeManager::INSTANCE;

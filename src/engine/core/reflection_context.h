@@ -34,22 +34,27 @@ public:
 /// Maps each original object, transform and component of a copied tree to its copy.
 class CopyContext {
 public:
-    /// Records the copy of the original in handle slot `index`; every Add comes before Seal.
-    void Add(uint32_t index, ObjectId copy) { _map.emplace_back(index, copy); }
+    /// Records the copy of an original; every Add comes before Seal.
+    void Add(ObjectId original, ObjectId copy) { _map.emplace_back(original, copy); }
     /// Readies the look-ups once the whole tree is copied.
     void Seal() {
-        std::sort(_map.begin(), _map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(_map.begin(), _map.end(),
+                  [](const auto& a, const auto& b) { return a.first.index < b.first.index; });
     }
+    /// The copy of an original in the tree; anything else, a stale reference included, as it was.
     ObjectId Remap(ObjectId original) const {
-        auto it = std::lower_bound(_map.begin(), _map.end(), original.index,
-                                   [](const auto& entry, uint32_t index) { return entry.first < index; });
-        return it != _map.end() && it->first == original.index ? it->second : original;
+        auto it =
+            std::lower_bound(_map.begin(), _map.end(), original.index,
+                             [](const auto& entry, uint32_t index) { return entry.first.index < index; });
+        // The generation must match too: a reference to an object destroyed since may name a slot
+        // that an object of the tree now holds.
+        return it != _map.end() && it->first == original ? it->second : original;
     }
 
 private:
     // By handle slot of the original: one sorted array instead of a hash node per entry, as a tree
     // of a few hundred objects and components is copied many times while a level is set up.
-    std::vector<std::pair<uint32_t, ObjectId>> _map;
+    std::vector<std::pair<ObjectId, ObjectId>> _map;
 };
 
 /// Builds JSON values for the scene dump.

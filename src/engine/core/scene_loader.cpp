@@ -196,8 +196,8 @@ void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, r
     to.SetLocalRotation(from.LocalRotation());
     to.SetLocalScale(from.LocalScale());
     AttachSilently(*copy, parent);
-    c.Add(original.Id().index, copy->Id());
-    c.Add(from.Id().index, to.Id());
+    c.Add(original.Id(), copy->Id());
+    c.Add(from.Id(), to.Id());
     const auto& components = original.Components();
     for (size_t i = 1; i < components.size(); ++i) {
         const Component& source = *components[i];
@@ -206,7 +206,7 @@ void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, r
             continue;
         Component* made = EngineAccess::AttachComponent(*copy, type.create());
         EngineAccess::EnabledFlag(*made) = source.IsEnabled();
-        c.Add(source.Id().index, made->Id());
+        c.Add(source.Id(), made->Id());
         pairs.emplace_back(&source, made);
     }
     for (const Transform* child : from.Children()) {
