@@ -15,13 +15,15 @@ namespace physics_detail {
 struct ColliderState;
 
 /// Whether an object has a component with a trigger hook, remembered until its component list
-/// changes (seen by its length and last entry, so a step costs two loads per object).
+/// changes. Components are only ever appended, so the length and the last entry tell the list;
+/// the entry is told by its handle, which a new component never shares with a gone one (an
+/// address may come back).
 class TriggerHookCache {
 public:
     bool Hears(const GameObject& object) const {
         const auto& components = object.Components();
-        const Component* last = components.empty() ? nullptr : components.back().get();
-        if (components.size() != _count || last != _last) {
+        ObjectId last = components.empty() ? ObjectId{} : components.back()->Id();
+        if (components.size() != _count || !(last == _last)) {
             _count = components.size();
             _last = last;
             _hears = false;
@@ -33,7 +35,7 @@ public:
 
 private:
     mutable size_t _count = SIZE_MAX;
-    mutable const Component* _last = nullptr;
+    mutable ObjectId _last;
     mutable bool _hears = false;
 };
 
