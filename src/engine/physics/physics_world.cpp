@@ -214,16 +214,15 @@ bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObje
         return false;
     bool trigger = (sa.collider && sa.collider->trigger) || (sb.collider && sb.collider->trigger);
     // A trigger pair whose hooks reach no component changes nothing: Bullet need not look at it.
-    if (trigger && !Hears(sa) && !Hears(sb))
-        return false;
+    // The hooks are looked up last, being the dearest of the rules.
     if (sa.collider && sb.collider)
-        return ShouldCollide(*sa.collider, *sb.collider);
+        return ShouldCollide(*sa.collider, *sb.collider) && (!trigger || Hears(sa) || Hears(sb));
     if (sa.body && sa.body == sb.body)
         return false;
     // A compound body's children are solid; the layers of each child pair are checked by Bullet's
     // compound callbacks.
     if (trigger)
-        return true;
+        return Hears(sa) || Hears(sb);
     return IsDynamic(sa.body) || IsDynamic(sb.body);
 }
 
