@@ -1,6 +1,7 @@
 #include "engine/physics/contact_tracker.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_world.h"
@@ -16,34 +17,46 @@ uint64_t PairKey(const ColliderState& a, const ColliderState& b) {
 }
 
 // Calls `call` on every active, enabled component of the object, re-checking between hooks that
-// the object is still there and not on its way out. Trigger events pass over components whose type
-// has no trigger hook: theirs is the empty default, so calling it could change nothing. Returns
-// whether a hook ran (until one has, nothing can have been destroyed).
+// the object is still there and not on its way out. Returns whether a hook ran (until one has,
+// nothing can have been destroyed). A trigger event passes over components without a trigger
+// hook, theirs being the empty default: those of the list as it is now as the object's cache
+// tells (`hooks`, when known), those that hooks add meanwhile by asking their type.
 template <bool Trigger, class Fn>
-bool SendToObject(GameObject& object, const Fn& call) {
+bool SendToObject(GameObject& object, const TriggerHookCache* hooks, const Fn& call) {
     if (object.IsDestroying())
         return false;
     Ref<GameObject> ref(&object);
     bool called = false;
-    for (size_t i = 0; i < object.Components().size(); ++i) {
+    // Calls the component's hook if it is active; false once the object is gone or going.
+    auto visit = [&](size_t i) {
         Component* component = object.Components()[i].get();
-        if constexpr (Trigger) {
-            if (!component->GetType().hearsTriggers)
-                continue;
-        }
         if (!component->IsActiveAndEnabled())
-            continue;
+            return true;
         call(*component);
         called = true;
-        if (!ref || object.IsDestroying())
-            break;
+        return ref && !object.IsDestroying();
+    };
+    size_t next = 0;
+    if (Trigger && hooks) {
+        uint64_t hearing = hooks->HearingMask(object);
+        next = std::min(object.Components().size(), TriggerHookCache::MASK_BITS);
+        for (; hearing != 0; hearing &= hearing - 1) {
+            if (!visit(static_cast<size_t>(std::countr_zero(hearing))))
+                return true;
+        }
+    }
+    for (size_t i = next; i < object.Components().size(); ++i) {
+        if (Trigger && !object.Components()[i]->GetType().hearsTriggers)
+            continue;
+        if (!visit(i))
+            return true;
     }
     return called;
 }
 
 // The receiver's own object, then the object of the body it belongs to when that is another one.
-// Returns whether a hook ran. A trigger event passes over an object without any trigger hook
-// whole, as the collider's and the body's caches tell (while no hook has run, the body is there).
+// Returns whether a hook ran. The caches of the collider's and the body's states are used while
+// nothing has run (a hook may destroy the body, and its state with it).
 template <bool Trigger, class Fn>
 bool SendToSide(Collider& receiver, const Fn& call) {
     GameObject& own = receiver.GetGameObject();
@@ -52,15 +65,13 @@ bool SendToSide(Collider& receiver, const Fn& call) {
     const ColliderState* state = Access::State(receiver);
     const BodyState* bodyState = rb ? Access::State(*rb) : nullptr;
     Ref<GameObject> bodyRef(body);
-    bool called = false;
-    if (!Trigger || !state || state->hooks.Hears(own))
-        called = SendToObject<Trigger>(own, call);
+    bool called = SendToObject<Trigger>(own, state ? &state->hooks : nullptr, call);
     if (body && called) {
-        body = bodyRef.Get();  // the hooks may have destroyed it, or its body
+        body = bodyRef.Get();
         bodyState = nullptr;
     }
-    if (body && (!Trigger || !bodyState || bodyState->hooks.Hears(*body)))
-        called = SendToObject<Trigger>(*body, call) || called;
+    if (body)
+        called = SendToObject<Trigger>(*body, bodyState ? &bodyState->hooks : nullptr, call) || called;
     return called;
 }
 
