@@ -87,6 +87,14 @@ Vector3 ImpactVelocity(const ColliderState& state) {
 
 }  // namespace
 
+ContactTracker::Touch ContactTracker::TouchOf(ColliderState& x, ColliderState& y) {
+    Touch touch;
+    touch.a = x.id < y.id ? &x : &y;
+    touch.b = touch.a == &x ? &y : &x;
+    touch.key = PairKey(*touch.a, *touch.b);
+    return touch;
+}
+
 ContactTracker::ContactTracker(PhysicsWorld& world) : _world(world) {
     _previous.reserve(RESERVED_PAIRS);
     _current.reserve(RESERVED_PAIRS);
@@ -139,9 +147,9 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Touch>&
     }
     for (const Touch& touch : touches) {
         Pair pair;
-        pair.a = touch.a->id < touch.b->id ? touch.a : touch.b;
-        pair.b = pair.a == touch.a ? touch.b : touch.a;
-        pair.key = PairKey(*pair.a, *pair.b);
+        pair.a = touch.a;
+        pair.b = touch.b;
+        pair.key = touch.key;
         pair.trigger = true;
         _current.push_back(pair);
     }
@@ -182,9 +190,11 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Touch>&
                     _exits.push_back(MakeEvent(Kind::TriggerExit, before));
                 _enters.push_back(MakeEnter(now));
             } else {
-                // The same two colliders (ids are never reused), so the same references.
+                // The same two colliders (ids are never reused), still in the world.
                 now.refA = before.refA;
                 now.refB = before.refB;
+                now.serialA = before.serialA;
+                now.serialB = before.serialB;
                 if (now.trigger)
                     _stays.push_back(MakeEvent(Kind::TriggerStay, now));
             }
@@ -210,14 +220,16 @@ ContactTracker::Event ContactTracker::MakeEvent(Kind kind, const Pair& pair) con
     event.key = pair.key;
     event.a = pair.refA;
     event.b = pair.refB;
-    event.serialA = pair.a->serial;
-    event.serialB = pair.b->serial;
+    event.serialA = pair.serialA;
+    event.serialB = pair.serialB;
     return event;
 }
 
 ContactTracker::Event ContactTracker::MakeEnter(Pair& pair) {
     pair.refA = pair.a->component;
     pair.refB = pair.b->component;
+    pair.serialA = pair.a->serial;
+    pair.serialB = pair.b->serial;
     Event event = MakeEvent(pair.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, pair);
     if (!pair.trigger)
         CaptureContacts(event, pair);

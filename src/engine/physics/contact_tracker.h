@@ -20,11 +20,15 @@ class ContactTracker {
 public:
     explicit ContactTracker(PhysicsWorld& world);
 
-    /// Two colliders that touch without a Bullet manifold (trigger pairs tested by the world).
+    /// Two colliders that touch without a Bullet manifold (trigger pairs tested by the world), the
+    /// lower id first, with their pair's key.
     struct Touch {
         ColliderState* a = nullptr;
         ColliderState* b = nullptr;
+        uint64_t key = 0;
     };
+    /// Made while both colliders are at hand, so that Collect need not look at them again.
+    static Touch TouchOf(ColliderState& x, ColliderState& y);
 
     /// Reads the touching pairs after a step (Bullet's manifolds and the world's own trigger
     /// touches) and queues the step's events behind pending exits.
@@ -45,10 +49,13 @@ private:
         ColliderState* a = nullptr;  // the lower id
         ColliderState* b = nullptr;
         const btPersistentManifold* manifold = nullptr;  // valid during Collect only
-        // The colliders' references, made when the pair began touching and carried along while
-        // it touches, so a step's events need not look the components up again.
+        // The colliders' references and serials, taken when the pair began touching and carried
+        // along while it touches (a collider that leaves the world ends its pairs), so a step's
+        // events need not look the colliders up again.
         Ref<Collider> refA;
         Ref<Collider> refB;
+        uint32_t serialA = 0;
+        uint32_t serialB = 0;
         bool trigger = false;
         bool aIsBody0 = true;
     };

@@ -240,7 +240,8 @@ NearAnswer PhysicsWorld::NearPair(const btCollisionObject* a, const btCollisionO
     auto test = [this, colliders](const ColliderState& x, const WorldShape& wx, const ColliderState& y) {
         WorldShape wy;
         if ((colliders || ShouldCollide(x, y)) && WorldShapeOf(y, wy) && PrimitivesTouch(wx, wy))
-            _triggerTouches.push_back({const_cast<ColliderState*>(&x), const_cast<ColliderState*>(&y)});
+            _triggerTouches.push_back(
+                ContactTracker::TouchOf(const_cast<ColliderState&>(x), const_cast<ColliderState&>(y)));
     };
     auto eachOf = [](const Side& side, const auto& call) {
         if (side.collider) {
