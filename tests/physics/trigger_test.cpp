@@ -379,4 +379,24 @@ TEST_F(PhysicsTest, AListenerGivenToTheOtherSideByAnEnterHookHearsThatEnter) {
     }
 }
 
+TEST_F(PhysicsTest, TriggerHooksReachComponentsFarDownALongComponentList) {
+    TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
+    GameObject* ball = NewObject("Ball");
+    ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    ball->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    std::vector<Listener*> listeners;
+    while (ball->Components().size() < 70) {  // listeners at 10, 63, 64 and 69 among quiet ones
+        size_t index = ball->Components().size();
+        if (index == 10 || index == 63 || index == 64 || index == 69) {
+            listeners.push_back(ball->AddComponent<Listener>());
+        } else {
+            ball->AddComponent<Quiet>();
+        }
+    }
+    ASSERT_EQ(listeners.size(), 4u);
+    Steps(3);
+    for (Listener* listener : listeners)
+        EXPECT_EQ(listener->count, 3);
+}
+
 }  // namespace
