@@ -1,5 +1,6 @@
 // Trigger hooks: enter/stay/exit sequences, exits when a collider goes away, the kinematic rules,
-// switching trigger and solid at run time, and hooks that deactivate or destroy mid-dispatch.
+// switching trigger and solid at run time, hooks that deactivate or destroy mid-dispatch, and
+// components with trigger hooks that arrive while a pair touches.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,42 @@
 namespace {
 
 using Log = std::vector<std::string>;
+
+// Two components of the same size, one without hooks and one counting trigger hooks, so that the
+// second may well be given the memory the first one had.
+class Quiet : public Component {
+    LK_COMPONENT(Quiet)
+public:
+    long count = 0;
+};
+LK_REGISTER_COMPONENT(Quiet, "TriggerTestQuiet")
+void Quiet::Reflect(Reflector<Quiet>&) {}
+
+class Listener : public Component {
+    LK_COMPONENT(Listener)
+public:
+    void OnTriggerEnter(Collider&) override { ++count; }
+    void OnTriggerStay(Collider&) override { ++count; }
+    long count = 0;
+};
+LK_REGISTER_COMPONENT(Listener, "TriggerTestListener")
+void Listener::Reflect(Reflector<Listener>&) {}
+static_assert(sizeof(Quiet) == sizeof(Listener));
+
+// On its first trigger enter, gives `target` a Listener.
+class ListenerGiver : public Component {
+    LK_COMPONENT(ListenerGiver)
+public:
+    void OnTriggerEnter(Collider&) override {
+        if (GameObject* object = target.Get())
+            given = object->AddComponent<Listener>();
+        target = nullptr;
+    }
+    Ref<GameObject> target;
+    Listener* given = nullptr;
+};
+LK_REGISTER_COMPONENT(ListenerGiver, "TriggerTestListenerGiver")
+void ListenerGiver::Reflect(Reflector<ListenerGiver>&) {}
 
 TEST_F(PhysicsTest, ABodyCrossingATriggerGetsEnterStaysAndExit) {
     GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
@@ -304,6 +341,62 @@ TEST_F(PhysicsTest, ABodyThatGetsItsFirstColliderInsideATriggerEnters) {
     wheel->AddComponent<SphereCollider>()->SetRadius(0.2f);
     Steps(2);
     EXPECT_EQ(probe->log, (Log{"TriggerEnter:Wheel", "TriggerStay:Wheel"}));
+}
+
+TEST_F(PhysicsTest, AComponentSwappedForOneWithTriggerHooksHearsTheTouch) {
+    TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
+    GameObject* ball = NewObject("Ball");
+    ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    ball->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Quiet* quiet = ball->AddComponent<Quiet>();
+    Steps(3);  // touching, with no trigger hook on either object
+    Destroy(quiet);
+    Steps(1);  // gone at the end of the frame
+    // As many components as before, the last one new (perhaps where the old one was).
+    Listener* listener = ball->AddComponent<Listener>();
+    Steps(3);
+    EXPECT_EQ(listener->count, 3);
+}
+
+TEST_F(PhysicsTest, AListenerGivenToTheOtherSideByAnEnterHookHearsThatEnter) {
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});  // the lower id: its hooks run first
+    auto* giver = zone->AddComponent<ListenerGiver>();
+    GameObject* cart = NewObject("Cart");
+    cart->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* wheel = NewObject("Wheel", &cart->GetTransform());
+    wheel->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    wheel->AddComponent<Quiet>();
+    for (GameObject* target : {wheel, cart}) {
+        SCOPED_TRACE(target->Name());
+        giver->target = target;
+        giver->given = nullptr;
+        wheel->GetComponent<SphereCollider>()->SetEnabled(false);
+        Steps(1);
+        wheel->GetComponent<SphereCollider>()->SetEnabled(true);
+        Steps(2);
+        ASSERT_NE(giver->given, nullptr);
+        EXPECT_EQ(giver->given->count, 2);  // the enter it was given in, then a stay
+    }
+}
+
+TEST_F(PhysicsTest, TriggerHooksReachComponentsFarDownALongComponentList) {
+    TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
+    GameObject* ball = NewObject("Ball");
+    ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    ball->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    std::vector<Listener*> listeners;
+    while (ball->Components().size() < 70) {  // listeners at 10, 63, 64 and 69 among quiet ones
+        size_t index = ball->Components().size();
+        if (index == 10 || index == 63 || index == 64 || index == 69) {
+            listeners.push_back(ball->AddComponent<Listener>());
+        } else {
+            ball->AddComponent<Quiet>();
+        }
+    }
+    ASSERT_EQ(listeners.size(), 4u);
+    Steps(3);
+    for (Listener* listener : listeners)
+        EXPECT_EQ(listener->count, 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/physics/contact_tracker.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_world.h"
@@ -16,26 +17,62 @@ uint64_t PairKey(const ColliderState& a, const ColliderState& b) {
 }
 
 // Calls `call` on every active, enabled component of the object, re-checking between hooks that
-// the object is still there and not on its way out.
-template <class Fn>
-void SendToObject(GameObject& object, const Fn& call) {
+// the object is still there and not on its way out. Returns whether a hook ran (until one has,
+// nothing can have been destroyed). A trigger event passes over components without a trigger
+// hook, theirs being the empty default: those of the list as it is now as the object's cache
+// tells (`hooks`, when known), those that hooks add meanwhile by asking their type.
+template <bool Trigger, class Fn>
+bool SendToObject(GameObject& object, const TriggerHookCache* hooks, const Fn& call) {
+    if (object.IsDestroying())
+        return false;
     Ref<GameObject> ref(&object);
-    for (size_t i = 0; ref && !object.IsDestroying() && i < object.Components().size(); ++i) {
+    bool called = false;
+    // Calls the component's hook if it is active; false once the object is gone or going.
+    auto visit = [&](size_t i) {
         Component* component = object.Components()[i].get();
-        if (component->IsActiveAndEnabled())
-            call(*component);
+        if (!component->IsActiveAndEnabled())
+            return true;
+        call(*component);
+        called = true;
+        return ref && !object.IsDestroying();
+    };
+    size_t next = 0;
+    if (Trigger && hooks) {
+        uint64_t hearing = hooks->HearingMask(object);
+        next = std::min(object.Components().size(), TriggerHookCache::MASK_BITS);
+        for (; hearing != 0; hearing &= hearing - 1) {
+            if (!visit(static_cast<size_t>(std::countr_zero(hearing))))
+                return true;
+        }
     }
+    for (size_t i = next; i < object.Components().size(); ++i) {
+        if (Trigger && !object.Components()[i]->GetType().hearsTriggers)
+            continue;
+        if (!visit(i))
+            return true;
+    }
+    return called;
 }
 
 // The receiver's own object, then the object of the body it belongs to when that is another one.
-template <class Fn>
-void SendToSide(Collider& receiver, const Fn& call) {
+// Returns whether a hook ran. The caches of the collider's and the body's states are used while
+// nothing has run (a hook may destroy the body, and its state with it).
+template <bool Trigger, class Fn>
+bool SendToSide(Collider& receiver, const Fn& call) {
     GameObject& own = receiver.GetGameObject();
     Rigidbody* rb = receiver.AttachedRigidbody();
-    Ref<GameObject> bodyObject(rb ? &rb->GetGameObject() : nullptr);
-    SendToObject(own, call);
-    if (bodyObject && bodyObject.Get() != &own)
-        SendToObject(*bodyObject.Get(), call);
+    GameObject* body = rb && &rb->GetGameObject() != &own ? &rb->GetGameObject() : nullptr;
+    const ColliderState* state = Access::State(receiver);
+    const BodyState* bodyState = rb ? Access::State(*rb) : nullptr;
+    Ref<GameObject> bodyRef(body);
+    bool called = SendToObject<Trigger>(own, state ? &state->hooks : nullptr, call);
+    if (body && called) {
+        body = bodyRef.Get();
+        bodyState = nullptr;
+    }
+    if (body)
+        called = SendToObject<Trigger>(*body, bodyState ? &bodyState->hooks : nullptr, call) || called;
+    return called;
 }
 
 // The speed a side came in with: a dynamic body's before the step resolved the contact, a
@@ -50,9 +87,20 @@ Vector3 ImpactVelocity(const ColliderState& state) {
 
 }  // namespace
 
+ContactTracker::Touch ContactTracker::TouchOf(ColliderState& x, ColliderState& y) {
+    Touch touch;
+    touch.a = x.id < y.id ? &x : &y;
+    touch.b = touch.a == &x ? &y : &x;
+    touch.key = PairKey(*touch.a, *touch.b);
+    return touch;
+}
+
 ContactTracker::ContactTracker(PhysicsWorld& world) : _world(world) {
     _previous.reserve(RESERVED_PAIRS);
     _current.reserve(RESERVED_PAIRS);
+    _order.reserve(RESERVED_PAIRS);
+    _sorted.reserve(RESERVED_PAIRS);
+    _contacts.reserve(RESERVED_PAIRS / 4);
     _events.reserve(RESERVED_PAIRS);
     _enters.reserve(RESERVED_PAIRS / 4);
     _stays.reserve(RESERVED_PAIRS);
@@ -99,55 +147,64 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Touch>&
     }
     for (const Touch& touch : touches) {
         Pair pair;
-        pair.a = touch.a->id < touch.b->id ? touch.a : touch.b;
-        pair.b = pair.a == touch.a ? touch.b : touch.a;
-        pair.key = PairKey(*pair.a, *pair.b);
+        pair.a = touch.a;
+        pair.b = touch.b;
+        pair.key = touch.key;
         pair.trigger = true;
         _current.push_back(pair);
     }
-    std::sort(_current.begin(), _current.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
-    _current.erase(std::unique(_current.begin(), _current.end(),
-                               [](const Pair& x, const Pair& y) { return x.key == y.key; }),
-                   _current.end());
+    // Sorted by key, the first found of equal keys kept. Keys and places are sorted rather than
+    // the pairs themselves, which are several times larger.
+    _order.clear();
+    for (size_t i = 0; i < _current.size(); ++i)
+        _order.push_back({_current[i].key, static_cast<uint32_t>(i)});
+    std::sort(_order.begin(), _order.end(), [](const Order& x, const Order& y) {
+        return x.key < y.key || (x.key == y.key && x.index < y.index);
+    });
+    _sorted.clear();
+    for (const Order& order : _order) {
+        if (_sorted.empty() || _sorted.back().key != order.key)
+            _sorted.push_back(_current[order.index]);
+    }
 
     // Merge the two sorted lists: new pairs enter, kept pairs stay, missing pairs exit. A pair that
     // switched between trigger and solid counts as a new pair.
+    _contacts.clear();
     _enters.clear();
     _stays.clear();
     _exits.clear();
     size_t i = 0, j = 0;
-    while (i < _previous.size() || j < _current.size()) {
-        if (j >= _current.size() || (i < _previous.size() && _previous[i].key < _current[j].key)) {
+    while (i < _previous.size() || j < _sorted.size()) {
+        if (j >= _sorted.size() || (i < _previous.size() && _previous[i].key < _sorted[j].key)) {
             if (_previous[i].trigger)
                 _exits.push_back(MakeEvent(Kind::TriggerExit, _previous[i]));
             ++i;
-        } else if (i >= _previous.size() || _current[j].key < _previous[i].key) {
-            const Pair& pair = _current[j];
-            Event event = MakeEvent(pair.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, pair);
-            if (!pair.trigger)
-                CaptureContacts(event, pair);
-            _enters.push_back(event);
+        } else if (i >= _previous.size() || _sorted[j].key < _previous[i].key) {
+            _enters.push_back(MakeEnter(_sorted[j]));
             ++j;
         } else {
             const Pair& before = _previous[i];
-            const Pair& now = _current[j];
+            Pair& now = _sorted[j];
             if (before.trigger != now.trigger) {
                 if (before.trigger)
                     _exits.push_back(MakeEvent(Kind::TriggerExit, before));
-                Event event = MakeEvent(now.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, now);
-                if (!now.trigger)
-                    CaptureContacts(event, now);
-                _enters.push_back(event);
-            } else if (now.trigger) {
-                _stays.push_back(MakeEvent(Kind::TriggerStay, now));
+                _enters.push_back(MakeEnter(now));
+            } else {
+                // The same two colliders (ids are never reused), still in the world.
+                now.refA = before.refA;
+                now.refB = before.refB;
+                now.serialA = before.serialA;
+                now.serialB = before.serialB;
+                if (now.trigger)
+                    _stays.push_back(MakeEvent(Kind::TriggerStay, now));
             }
             ++i;
             ++j;
         }
     }
-    for (Pair& pair : _current)
+    for (Pair& pair : _sorted)
         pair.manifold = nullptr;
-    _previous.swap(_current);
+    _previous.swap(_sorted);
 
     _events.clear();
     _events.insert(_events.end(), _pendingExits.begin(), _pendingExits.end());
@@ -161,47 +218,64 @@ ContactTracker::Event ContactTracker::MakeEvent(Kind kind, const Pair& pair) con
     Event event;
     event.kind = kind;
     event.key = pair.key;
-    event.a = pair.a->component;
-    event.b = pair.b->component;
-    event.serialA = pair.a->serial;
-    event.serialB = pair.b->serial;
+    event.a = pair.refA;
+    event.b = pair.refB;
+    event.serialA = pair.serialA;
+    event.serialB = pair.serialB;
     return event;
 }
 
-void ContactTracker::CaptureContacts(Event& event, const Pair& pair) const {
+ContactTracker::Event ContactTracker::MakeEnter(Pair& pair) {
+    pair.refA = pair.a->component;
+    pair.refB = pair.b->component;
+    pair.serialA = pair.a->serial;
+    pair.serialB = pair.b->serial;
+    Event event = MakeEvent(pair.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, pair);
+    if (!pair.trigger)
+        CaptureContacts(event, pair);
+    return event;
+}
+
+void ContactTracker::CaptureContacts(Event& event, const Pair& pair) {
+    event.contacts = static_cast<int>(_contacts.size());
+    Contacts& out = _contacts.emplace_back();
     const btPersistentManifold& manifold = *pair.manifold;
-    for (int p = 0; p < manifold.getNumContacts() && event.contactCount < Collision::MAX_CONTACTS; ++p) {
+    for (int p = 0; p < manifold.getNumContacts() && out.count < Collision::MAX_CONTACTS; ++p) {
         const btManifoldPoint& point = manifold.getContactPoint(p);
         if (point.getDistance() > 0)
             continue;
-        ContactPoint& out = event.contacts[static_cast<size_t>(event.contactCount++)];
-        out.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+        ContactPoint& contact = out.points[static_cast<size_t>(out.count++)];
+        contact.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
         // Bullet's normal points from body 1 toward body 0; `a` wants it from the other toward itself.
         Vector3 normal = FromBt(point.m_normalWorldOnB);
-        out.normal = pair.aIsBody0 ? normal : -normal;
-        out.separation = point.getDistance();
+        contact.normal = pair.aIsBody0 ? normal : -normal;
+        contact.separation = point.getDistance();
     }
-    event.relativeVelocity = ImpactVelocity(*pair.b) - ImpactVelocity(*pair.a);
+    out.relativeVelocity = ImpactVelocity(*pair.b) - ImpactVelocity(*pair.a);
 }
 
-bool ContactTracker::StillValid(const Event& event) const {
-    Collider* a = event.a.Get();
-    Collider* b = event.b.Get();
-    if (!a || !b)
-        return false;
+bool ContactTracker::StillValid(const Event& event, Collider& a, Collider& b) const {
     if (event.kind == Kind::TriggerExit)
         return true;
-    const ColliderState* sa = Access::State(*a);
-    const ColliderState* sb = Access::State(*b);
+    const ColliderState* sa = Access::State(a);
+    const ColliderState* sb = Access::State(b);
     return sa && sb && sa->registered && sb->registered && sa->serial == event.serialA &&
            sb->serial == event.serialB;
 }
 
 void ContactTracker::Deliver(const Event& event) {
-    if (!StillValid(event))
+    Collider* pa = event.a.Get();
+    Collider* pb = event.b.Get();
+    if (!pa || !pb || !StillValid(event, *pa, *pb))
         return;
-    Collider& a = *event.a.Get();
-    Collider& b = *event.b.Get();
+    Collider& a = *pa;
+    Collider& b = *pb;
+    // Each side's hooks may destroy the other side: it is looked up again before its turn.
+    auto trigger = [&](void (Component::*hook)(Collider&)) {
+        bool called = SendToSide<true>(a, [&](Component& c) { (c.*hook)(b); });
+        if (!called || (event.a && event.b))
+            SendToSide<true>(b, [&](Component& c) { (c.*hook)(a); });
+    };
     switch (event.kind) {
         case Kind::CollisionEnter: {
             Collision seenByA;
@@ -209,10 +283,11 @@ void ContactTracker::Deliver(const Event& event) {
             seenByA.collider = &b;
             seenByA.gameObject = &b.GetGameObject();
             seenByA.rigidbody = b.AttachedRigidbody();
-            seenByA.relativeVelocity = event.relativeVelocity;
-            seenByA.contactCount = event.contactCount;
-            seenByA.contacts = event.contacts;
-            SendToSide(a, [&](Component& c) { c.OnCollisionEnter(seenByA); });
+            const Contacts& contacts = _contacts[static_cast<size_t>(event.contacts)];
+            seenByA.relativeVelocity = contacts.relativeVelocity;
+            seenByA.contactCount = contacts.count;
+            seenByA.contacts = contacts.points;
+            SendToSide<false>(a, [&](Component& c) { c.OnCollisionEnter(seenByA); });
             if (!event.a || !event.b)
                 return;
             Collision seenByB = seenByA;
@@ -220,28 +295,22 @@ void ContactTracker::Deliver(const Event& event) {
             seenByB.collider = &a;
             seenByB.gameObject = &a.GetGameObject();
             seenByB.rigidbody = a.AttachedRigidbody();
-            seenByB.relativeVelocity = -event.relativeVelocity;
+            seenByB.relativeVelocity = -seenByA.relativeVelocity;
             for (int i = 0; i < seenByB.contactCount; ++i) {
                 seenByB.contacts[static_cast<size_t>(i)].normal =
                     -seenByB.contacts[static_cast<size_t>(i)].normal;
             }
-            SendToSide(b, [&](Component& c) { c.OnCollisionEnter(seenByB); });
+            SendToSide<false>(b, [&](Component& c) { c.OnCollisionEnter(seenByB); });
             return;
         }
         case Kind::TriggerEnter:
-            SendToSide(a, [&](Component& c) { c.OnTriggerEnter(b); });
-            if (event.a && event.b)
-                SendToSide(b, [&](Component& c) { c.OnTriggerEnter(a); });
+            trigger(&Component::OnTriggerEnter);
             return;
         case Kind::TriggerStay:
-            SendToSide(a, [&](Component& c) { c.OnTriggerStay(b); });
-            if (event.a && event.b)
-                SendToSide(b, [&](Component& c) { c.OnTriggerStay(a); });
+            trigger(&Component::OnTriggerStay);
             return;
         case Kind::TriggerExit:
-            SendToSide(a, [&](Component& c) { c.OnTriggerExit(b); });
-            if (event.a && event.b)
-                SendToSide(b, [&](Component& c) { c.OnTriggerExit(a); });
+            trigger(&Component::OnTriggerExit);
             return;
     }
 }

@@ -20,11 +20,15 @@ class ContactTracker {
 public:
     explicit ContactTracker(PhysicsWorld& world);
 
-    /// Two colliders that touch without a Bullet manifold (trigger pairs tested by the world).
+    /// Two colliders that touch without a Bullet manifold (trigger pairs tested by the world), the
+    /// lower id first, with their pair's key.
     struct Touch {
         ColliderState* a = nullptr;
         ColliderState* b = nullptr;
+        uint64_t key = 0;
     };
+    /// Made while both colliders are at hand, so that Collect need not look at them again.
+    static Touch TouchOf(ColliderState& x, ColliderState& y);
 
     /// Reads the touching pairs after a step (Bullet's manifolds and the world's own trigger
     /// touches) and queues the step's events behind pending exits.
@@ -44,33 +48,56 @@ private:
         uint64_t key = 0;
         ColliderState* a = nullptr;  // the lower id
         ColliderState* b = nullptr;
-        bool trigger = false;
         const btPersistentManifold* manifold = nullptr;  // valid during Collect only
+        // The colliders' references and serials, taken when the pair began touching and carried
+        // along while it touches (a collider that leaves the world ends its pairs), so a step's
+        // events need not look the colliders up again.
+        Ref<Collider> refA;
+        Ref<Collider> refB;
+        uint32_t serialA = 0;
+        uint32_t serialB = 0;
+        bool trigger = false;
         bool aIsBody0 = true;
+    };
+
+    /// A touching pair's place in this step's list, for sorting by key.
+    struct Order {
+        uint64_t key = 0;
+        uint32_t index = 0;
+    };
+
+    /// What a collision enter reports besides the two colliders.
+    struct Contacts {
+        int count = 0;
+        std::array<ContactPoint, Collision::MAX_CONTACTS> points{};  // seen from a
+        Vector3 relativeVelocity{0, 0, 0};                           // b's minus a's
     };
 
     struct Event {
         Kind kind = Kind::TriggerStay;
         bool cancelled = false;
+        int contacts = -1;  // index in _contacts for a collision enter
         uint64_t key = 0;
         Ref<Collider> a;
         Ref<Collider> b;
         uint32_t serialA = 0;
         uint32_t serialB = 0;
-        int contactCount = 0;
-        std::array<ContactPoint, Collision::MAX_CONTACTS> contacts{};  // seen from a
-        Vector3 relativeVelocity{0, 0, 0};                             // b's minus a's
     };
 
     Event MakeEvent(Kind kind, const Pair& pair) const;
-    void CaptureContacts(Event& event, const Pair& pair) const;
+    /// A new touching pair's event: trigger or collision enter, with the contacts of the latter.
+    Event MakeEnter(Pair& pair);
+    void CaptureContacts(Event& event, const Pair& pair);
     void Deliver(const Event& event);
-    bool StillValid(const Event& event) const;
+    bool StillValid(const Event& event, Collider& a, Collider& b) const;
     bool CancelUndeliveredEnter(uint64_t key);
 
     PhysicsWorld& _world;
     std::vector<Pair> _previous;  // sorted by key: the pairs touching after the last step
-    std::vector<Pair> _current;
+    std::vector<Pair> _current;   // this step's, in the order found
+    std::vector<Order> _order;
+    std::vector<Pair> _sorted;  // this step's, sorted by key, each pair once
+    std::vector<Contacts> _contacts;
     std::vector<Event> _events;
     std::vector<Event> _enters;
     std::vector<Event> _stays;

@@ -22,7 +22,7 @@ bool ChildShapesMeet(const btCollisionShape* shape0, const btCollisionShape* sha
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (g_world && (!g_world->PairAllowed(a, b) || g_world->TestTriggerPair(a, b))) {
+    if (g_world && g_world->NearPair(a, b) != NearAnswer::Bullet) {
         if (pair.m_algorithm) {
             // Freeing the algorithm releases its manifolds: the old contact is gone (or, for a
             // trigger pair the world tested itself, is kept by the world instead).

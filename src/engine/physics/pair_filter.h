@@ -11,6 +11,10 @@ namespace physics_detail {
 
 class PhysicsWorld;
 
+/// What the near callback does with a pair in a step: leave it out, take the world's own trigger
+/// test as its answer, or hand it to Bullet.
+enum class NearAnswer { Refuse, Tested, Bullet };
+
 class PairFilter final : public btOverlapFilterCallback {
 public:
     /// Hooks the filter into Bullet for `world`; one world at a time.

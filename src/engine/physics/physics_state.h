@@ -14,27 +14,50 @@ namespace physics_detail {
 
 struct ColliderState;
 
-/// Whether an object has a component with a trigger hook, remembered until its component list
-/// changes (seen by its length and last entry, so a step costs two loads per object).
+/// Which of an object's components have a trigger hook, remembered until its component list
+/// changes. Components are only ever appended, so the length and the last entry tell the list;
+/// the entry is told by its handle, which a new component never shares with a gone one (an
+/// address may come back).
 class TriggerHookCache {
 public:
+    static constexpr size_t MASK_BITS = 64;
+
     bool Hears(const GameObject& object) const {
-        const auto& components = object.Components();
-        const Component* last = components.empty() ? nullptr : components.back().get();
-        if (components.size() != _count || last != _last) {
-            _count = components.size();
-            _last = last;
-            _hears = false;
-            for (const auto& component : components)
-                _hears = _hears || component->GetType().hearsTriggers;
-        }
-        return _hears;
+        Refresh(object);
+        return _mask != 0 || _hearsBeyondMask;
+    }
+    /// A bit for each of the first MASK_BITS components, set when it has a trigger hook; later
+    /// ones are to be asked one by one.
+    uint64_t HearingMask(const GameObject& object) const {
+        Refresh(object);
+        return _mask;
     }
 
 private:
+    void Refresh(const GameObject& object) const {
+        const auto& components = object.Components();
+        ObjectId last = components.empty() ? ObjectId{} : components.back()->Id();
+        if (components.size() == _count && last == _last)
+            return;
+        _count = components.size();
+        _last = last;
+        _mask = 0;
+        _hearsBeyondMask = false;
+        for (size_t i = 0; i < components.size(); ++i) {
+            if (!components[i]->GetType().hearsTriggers)
+                continue;
+            if (i < MASK_BITS) {
+                _mask |= uint64_t{1} << i;
+            } else {
+                _hearsBeyondMask = true;
+            }
+        }
+    }
+
     mutable size_t _count = SIZE_MAX;
-    mutable const Component* _last = nullptr;
-    mutable bool _hears = false;
+    mutable ObjectId _last;
+    mutable uint64_t _mask = 0;
+    mutable bool _hearsBeyondMask = false;
 };
 
 /// Tags stored in btCollisionObject::getUserIndex() so a Bullet object leads back to its state.

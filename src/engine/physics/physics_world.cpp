@@ -302,27 +302,59 @@ bool PhysicsWorld::ShouldCollide(const ColliderState& a, const ColliderState& b)
     return IsDynamic(a.body) || IsDynamic(b.body);
 }
 
-bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+NearAnswer PhysicsWorld::NearPair(const btCollisionObject* a, const btCollisionObject* b) {
     Side sa = SideOf(a);
     Side sb = SideOf(b);
     if (!sa.ours || !sb.ours)
-        return true;
+        return NearAnswer::Bullet;
     // A body's own object holds only its solid children: without any it meets nothing.
     if ((!sa.collider && sa.body->children.empty()) || (!sb.collider && sb.body->children.empty()))
-        return false;
+        return NearAnswer::Refuse;
+    bool colliders = sa.collider && sb.collider;
+    if (colliders && !ShouldCollide(*sa.collider, *sb.collider))
+        return NearAnswer::Refuse;
+    if (!colliders && sa.body && sa.body == sb.body)
+        return NearAnswer::Refuse;
     bool trigger = (sa.collider && sa.collider->trigger) || (sb.collider && sb.collider->trigger);
+    if (!trigger) {
+        // A compound body's children are solid; the layers of each child pair are checked by
+        // Bullet's compound callbacks.
+        return colliders || IsDynamic(sa.body) || IsDynamic(sb.body) ? NearAnswer::Bullet
+                                                                     : NearAnswer::Refuse;
+    }
     // A trigger pair whose hooks reach no component changes nothing: Bullet need not look at it.
-    if (trigger && !Hears(sa) && !Hears(sb))
-        return false;
-    if (sa.collider && sb.collider)
-        return ShouldCollide(*sa.collider, *sb.collider);
-    if (sa.body && sa.body == sb.body)
-        return false;
-    // A compound body's children are solid; the layers of each child pair are checked by Bullet's
-    // compound callbacks.
-    if (trigger)
-        return true;
-    return IsDynamic(sa.body) || IsDynamic(sb.body);
+    // The hooks are looked up last, being the dearest of the rules.
+    if (!Hears(sa) && !Hears(sb))
+        return NearAnswer::Refuse;
+    // A compound holds only boxes, spheres and capsules; a collider of its own may be a mesh.
+    for (const Side* side : {&sa, &sb}) {
+        if (side->collider && (!side->collider->shape || !IsPrimitive(*side->collider->shape)))
+            return NearAnswer::Bullet;
+    }
+    if (!a->checkCollideWith(b) || !b->checkCollideWith(a))
+        return NearAnswer::Tested;  // a joint keeps these two apart
+    // Notes which of the colliders touch, for this step's contact hooks. Two colliders of their
+    // own passed ShouldCollide above.
+    auto test = [this, colliders](const ColliderState& x, const WorldShape& wx, const ColliderState& y) {
+        WorldShape wy;
+        if ((colliders || ShouldCollide(x, y)) && WorldShapeOf(y, wy) && PrimitivesTouch(wx, wy))
+            _triggerTouches.push_back(
+                ContactTracker::TouchOf(const_cast<ColliderState&>(x), const_cast<ColliderState&>(y)));
+    };
+    auto eachOf = [](const Side& side, const auto& call) {
+        if (side.collider) {
+            call(*side.collider);
+        } else {
+            for (const ColliderState* child : side.body->children)
+                call(*child);
+        }
+    };
+    eachOf(sa, [&](const ColliderState& x) {
+        WorldShape wx;
+        if (WorldShapeOf(x, wx))
+            eachOf(sb, [&](const ColliderState& y) { test(x, wx, y); });
+    });
+    return NearAnswer::Tested;
 }
 
 bool PhysicsWorld::BroadphaseAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
@@ -336,37 +368,6 @@ bool PhysicsWorld::BroadphaseAllowed(const btCollisionObject* a, const btCollisi
     if ((!sa.collider && sa.body->children.empty()) || (!sb.collider && sb.body->children.empty()))
         return false;
     return !(sa.body && sa.body == sb.body);
-}
-
-bool PhysicsWorld::TestTriggerPair(const btCollisionObject* a, const btCollisionObject* b) {
-    Side sa = SideOf(a);
-    Side sb = SideOf(b);
-    if (!sa.ours || !sb.ours ||
-        !((sa.collider && sa.collider->trigger) || (sb.collider && sb.collider->trigger)))
-        return false;
-    // A compound holds only boxes, spheres and capsules; a collider of its own may be a mesh.
-    for (const Side* side : {&sa, &sb}) {
-        if (side->collider && (!side->collider->shape || !IsPrimitive(*side->collider->shape)))
-            return false;
-    }
-    if (!a->checkCollideWith(b) || !b->checkCollideWith(a))
-        return true;  // a joint keeps these two apart
-    auto test = [this](const ColliderState& x, const ColliderState& y) {
-        WorldShape wx, wy;
-        if (ShouldCollide(x, y) && WorldShapeOf(x, wx) && WorldShapeOf(y, wy) && PrimitivesTouch(wx, wy)) {
-            _triggerTouches.push_back({const_cast<ColliderState*>(&x), const_cast<ColliderState*>(&y)});
-        }
-    };
-    auto eachOf = [](const Side& side, const auto& call) {
-        if (side.collider) {
-            call(*side.collider);
-        } else {
-            for (const ColliderState* child : side.body->children)
-                call(*child);
-        }
-    };
-    eachOf(sa, [&](const ColliderState& x) { eachOf(sb, [&](const ColliderState& y) { test(x, y); }); });
-    return true;
 }
 
 void PhysicsWorld::AddPairsOf(btCollisionObject& object) {

@@ -72,12 +72,11 @@ public:
     ColliderState* Resolve(const btCollisionObject* object, int childIndex) const;
     /// Whether two colliders may touch: layers, bodies, kinematic flags and trigger rules.
     bool ShouldCollide(const ColliderState& a, const ColliderState& b) const;
-    /// The same rules for two Bullet objects, as far as they can be told at object level.
-    bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+    /// The same rules for two Bullet objects in a step, as far as they can be told at object level:
+    /// refused, or a trigger pair of boxes, spheres and capsules whose touching colliders were
+    /// noted for this step's contact hooks (Bullet need not look at either), or Bullet's to meet.
+    NearAnswer NearPair(const btCollisionObject* a, const btCollisionObject* b);
     bool BroadphaseAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
-    /// For a trigger pair of boxes, spheres and capsules: notes which of their colliders touch for
-    /// this step's contact hooks and returns true (Bullet need not look at it); false otherwise.
-    bool TestTriggerPair(const btCollisionObject* a, const btCollisionObject* b);
     float FixedDeltaTime() const { return _fixedDeltaTime; }
     void SetGravity(const Vector3& gravity);
     Vector3 Gravity() const;
@@ -132,7 +131,7 @@ private:
     std::vector<std::unique_ptr<BodyState>> _bodyStates;  // every live component's state
     std::vector<std::unique_ptr<ColliderState>> _colliderStates;
     std::vector<std::unique_ptr<JointState>> _jointStates;
-    std::vector<ContactTracker::Touch> _triggerTouches;  // found by TestTriggerPair in this step
+    std::vector<ContactTracker::Touch> _triggerTouches;  // found by NearPair in this step
     std::vector<Collider*> _scratchColliders;
     std::vector<ColliderState*> _scratchStates;
     std::vector<const btDbvtNode*> _walkStack;

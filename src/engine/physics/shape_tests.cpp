@@ -107,10 +107,26 @@ bool RayBoxLocal(const btVector3& o, const btVector3& d, const btVector3& h, flo
     return true;
 }
 
-// Squared distance from the segment p + s·e (s in [0, 1]) to the box |x| <= h. The squared
-// distance is a sum of clamped squares, a quadratic between the points where the segment crosses
-// a face plane, so the minimum is found exactly piece by piece.
-float SegmentBoxDistance2(const btVector3& p, const btVector3& e, const btVector3& h) {
+// Whether the segment p + s·e (s in [0, 1]) comes within sqrt(limit2) of the box |x| <= h. The
+// squared distance is a sum of clamped squares, a quadratic between the points where the segment
+// crosses a face plane, so its minimum is among the ends and each piece's lowest point. Those are
+// tried one by one and the answer is given at the first that is close enough: the same answer as
+// comparing their minimum, with each value worked out the same way.
+bool SegmentWithinBox(const btVector3& p, const btVector3& e, const btVector3& h, float limit2) {
+    auto at = [&](float s) {
+        float sum = 0;
+        for (int i = 0; i < 3; ++i) {
+            float x = p[i] + s * e[i];
+            float over = x < -h[i] ? x + h[i] : (x > h[i] ? x - h[i] : 0.0f);
+            sum += over * over;
+        }
+        return sum;
+    };
+    float best = std::min(at(0), at(1));
+    if (std::isnan(best))
+        return false;  // a minimum that starts from nothing stays nothing
+    if (best <= limit2)
+        return true;
     float cuts[8];
     int count = 0;
     cuts[count++] = 0;
@@ -128,16 +144,6 @@ float SegmentBoxDistance2(const btVector3& p, const btVector3& e, const btVector
         for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j)
             std::swap(cuts[j], cuts[j - 1]);
     }
-    auto at = [&](float s) {
-        float sum = 0;
-        for (int i = 0; i < 3; ++i) {
-            float x = p[i] + s * e[i];
-            float over = x < -h[i] ? x + h[i] : (x > h[i] ? x - h[i] : 0.0f);
-            sum += over * over;
-        }
-        return sum;
-    };
-    float best = std::min(at(0), at(1));
     for (int k = 0; k + 1 < count; ++k) {
         float s0 = cuts[k], s1 = cuts[k + 1];
         if (s1 <= s0)
@@ -153,10 +159,22 @@ float SegmentBoxDistance2(const btVector3& p, const btVector3& e, const btVector
                 qb += (p[i] - bound) * e[i];
             }
         }
-        if (qa > 0)
-            best = std::min(best, at(Clamp(-qb / qa, s0, s1)));
+        if (qa > 0 && at(Clamp(-qb / qa, s0, s1)) <= limit2)
+            return true;
     }
-    return best;
+    return false;
+}
+
+// Squared distance from the point to the box |x| <= h; what SegmentWithinBox works out for a
+// segment of length zero, summed in the same order.
+float PointBoxDistance2(const btVector3& p, const btVector3& h) {
+    float sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        float x = p[i];
+        float over = x < -h[i] ? x + h[i] : (x > h[i] ? x - h[i] : 0.0f);
+        sum += over * over;
+    }
+    return sum;
 }
 
 bool BoxBox(const btTransform& a, const btVector3& ha, const btTransform& b, const btVector3& hb) {
@@ -333,7 +351,7 @@ bool BoxTouchesPrimitive(const btTransform& box, const btVector3& half, const Wo
             along[axis] = h;
             btVector3 p0 = box.invXform(target.pose * -along);
             btVector3 p1 = box.invXform(target.pose * along);
-            return SegmentBoxDistance2(p0, p1 - p0, half) <= radius * radius;
+            return SegmentWithinBox(p0, p1 - p0, half, radius * radius);
         }
         default:
             return false;
@@ -351,12 +369,19 @@ bool PrimitivesTouch(const WorldShape& a, const WorldShape& b) {
     float radius = 0;
     if (boxA || boxB) {
         const WorldShape& box = boxA ? a : b;
+        const WorldShape& round = boxA ? b : a;
         const auto& shape = static_cast<const btBoxShape&>(*box.shape);
-        RoundSegment(boxA ? b : a, r0, r1, radius);
+        if (round.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            // A sphere's segment is a point: the same distance as below, without the pieces.
+            float reach = static_cast<const btSphereShape&>(*round.shape).getRadius() + shape.getMargin();
+            btVector3 p = box.pose.invXform(round.pose.getOrigin());
+            return PointBoxDistance2(p, shape.getHalfExtentsWithoutMargin()) <= reach * reach;
+        }
+        RoundSegment(round, r0, r1, radius);
         // The box's core, and its margin added to the other shape's radius.
         float reach = radius + shape.getMargin();
         btVector3 p0 = box.pose.invXform(r0), p1 = box.pose.invXform(r1);
-        return SegmentBoxDistance2(p0, p1 - p0, shape.getHalfExtentsWithoutMargin()) <= reach * reach;
+        return SegmentWithinBox(p0, p1 - p0, shape.getHalfExtentsWithoutMargin(), reach * reach);
     }
     btVector3 s0, s1;
     float other = 0;
