@@ -155,6 +155,10 @@ public:
     /// The first active object with this tag, in creation order.
     static GameObject* FindWithTag(std::string_view tag);
     static void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out);
+    /// Increases whenever an object or a component is made or deleted, or an active flag or a
+    /// parent changes: while it stays the same, a walk over the objects that are active in the
+    /// hierarchy meets the same objects and components in the same order.
+    static uint64_t StructureVersion();
 
     ~GameObject() override;
 

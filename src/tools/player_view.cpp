@@ -82,6 +82,10 @@ struct LevelContents {
     std::vector<LevelParts::Road*> roads;
     std::vector<Battery*> batteries;
     KindTable kinds;
+    // The level and GameObject::StructureVersion() the lists were collected at: while both stay,
+    // a new walk would find the same components in the same order, so the lists stand.
+    ObjectId level;
+    uint64_t structureVersion = 0;
 
     void Clear() {
         items.clear();
@@ -202,8 +206,12 @@ void PlayerView::Capture(double time) {
     if (!level)
         return;
     static thread_local LevelContents contents;
-    contents.Clear();
-    CollectLevel(*level, contents);
+    if (contents.level != level->Id() || contents.structureVersion != GameObject::StructureVersion()) {
+        contents.Clear();
+        CollectLevel(*level, contents);
+        contents.level = level->Id();
+        contents.structureVersion = GameObject::StructureVersion();
+    }
     for (Items::Item* item : contents.items) {
         if (!item->IsActive)
             continue;

@@ -12,6 +12,7 @@ GameObject* EngineAccess::NewObject(std::string_view name, bool isTemplate) {
     transform->_awoken = true;  // a transform has no hooks of its own
     object->_transform = transform.get();
     object->_components.push_back(std::move(transform));
+    EngineAccess::StructureChanged();
     if (isTemplate) {
         World::RegisterTemplateObject(*object);
     } else {
@@ -42,6 +43,7 @@ Component* EngineAccess::AttachComponent(GameObject& o, std::unique_ptr<Componen
     c->_gameObject = &o;
     Component* raw = c.get();
     o._components.push_back(std::move(c));
+    EngineAccess::StructureChanged();
     return raw;
 }
 
@@ -81,10 +83,21 @@ void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameOb
 namespace {
 // Bumped by every change of an active flag or a parent; starts above the objects' initial 0.
 uint64_t g_hierarchyEpoch = 1;
+// Bumped by those and by every object or component made or deleted.
+uint64_t g_structureVersion = 1;
 }  // namespace
 
 void EngineAccess::HierarchyChanged() {
     ++g_hierarchyEpoch;
+    ++g_structureVersion;
+}
+
+void EngineAccess::StructureChanged() {
+    ++g_structureVersion;
+}
+
+uint64_t GameObject::StructureVersion() {
+    return g_structureVersion;
 }
 
 bool GameObject::ActiveInHierarchy() const {
