@@ -204,6 +204,7 @@ private:
     friend class Transform;
     friend struct EngineAccess;
     GameObject();
+    bool WorkOutActiveInHierarchy() const;
 
     std::string _name;
     std::string _tag;
@@ -250,6 +251,23 @@ void Quit();
 // Asked for in every hook of most components; inline, it is one load.
 inline Transform& Component::GetTransform() const {
     return _gameObject->GetTransform();
+}
+
+namespace scene_detail {
+/// Bumped by every change of an active flag or a parent (starts at 1, above the objects' 0).
+extern uint64_t g_hierarchyEpoch;
+}  // namespace scene_detail
+
+// Asked for every component in every pass of the frame (hooks, contacts, triggers); the walk up the
+// parents runs only after the hierarchy changed.
+inline bool GameObject::ActiveInHierarchy() const {
+    if (_activeEpoch == scene_detail::g_hierarchyEpoch)
+        return _activeInHierarchy;
+    return WorkOutActiveInHierarchy();
+}
+
+inline bool Component::IsActiveAndEnabled() const {
+    return _enabled && _gameObject && !_gameObject->IsTemplate() && _gameObject->ActiveInHierarchy();
 }
 
 template <class T>

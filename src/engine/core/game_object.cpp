@@ -80,15 +80,17 @@ void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameOb
     }
 }
 
-namespace {
-// Bumped by every change of an active flag or a parent; starts above the objects' initial 0.
+namespace scene_detail {
 uint64_t g_hierarchyEpoch = 1;
-// Bumped by those and by every object or component made or deleted.
+}  // namespace scene_detail
+
+namespace {
+// Bumped by every change of the hierarchy and by every object or component made or deleted.
 uint64_t g_structureVersion = 1;
 }  // namespace
 
 void EngineAccess::HierarchyChanged() {
-    ++g_hierarchyEpoch;
+    ++scene_detail::g_hierarchyEpoch;
     ++g_structureVersion;
 }
 
@@ -100,16 +102,12 @@ uint64_t GameObject::StructureVersion() {
     return g_structureVersion;
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    // Asked for every component in every pass of the frame; the walk up the parents runs only
-    // after the hierarchy changed.
-    if (_activeEpoch == g_hierarchyEpoch)
-        return _activeInHierarchy;
+bool GameObject::WorkOutActiveInHierarchy() const {
     bool active = true;
     for (const Transform* t = _transform; t && active; t = t->Parent())
         active = t->GetGameObject()._activeSelf;
     _activeInHierarchy = active;
-    _activeEpoch = g_hierarchyEpoch;
+    _activeEpoch = scene_detail::g_hierarchyEpoch;
     return active;
 }
 
@@ -172,10 +170,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 Component::~Component() {
     RoutineScheduler::StopAllOwnedBy(*this);
-}
-
-bool Component::IsActiveAndEnabled() const {
-    return _enabled && _gameObject && !_gameObject->IsTemplate() && _gameObject->ActiveInHierarchy();
 }
 
 void Component::SetEnabled(bool enabled) {
