@@ -145,13 +145,16 @@ void WorldPosesOfAnimatedSkeletons(benchmark::State& state) {
             }
         }
     }
-    float angle = 0;
+    Quaternion turns[7];
+    for (int i = 0; i < 7; ++i)
+        turns[i] = Math::Euler({10.0f * static_cast<float>(i), 0, 5.0f * static_cast<float>(i)});
+    size_t frame = 0;
     for (auto _ : state) {
-        angle += 1.0f;
+        ++frame;
         for (Transform* root : roots)
             root->SetPosition(root->Position() + Vector3(0, 0, 0.01f));
-        for (Transform* bone : bones)
-            bone->SetLocalEulerAngles({angle, 0, 0.5f * angle});
+        for (size_t i = 0; i < bones.size(); ++i)
+            bones[i]->SetLocalRotation(turns[(frame + i) % 7]);
         float sum = 0;
         for (Transform* bone : bones)
             sum += bone->Position().y + bone->Rotation().w;

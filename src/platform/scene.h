@@ -132,7 +132,9 @@ public:
 private:
     friend class GameObject;
     friend struct EngineAccess;
-    void Invalidate();
+    /// A local pose here or above was written; `poseChanged` is false when it got the same bits.
+    void Invalidate(bool poseChanged = true);
+    /// Works the world pose out again (the caller checks _worldDirty).
     void UpdateWorld() const;
 
     Vector3 _localPosition{0, 0, 0};
@@ -264,6 +266,18 @@ inline bool GameObject::ActiveInHierarchy() const {
     if (_activeEpoch == scene_detail::g_hierarchyEpoch)
         return _activeInHierarchy;
     return WorkOutActiveInHierarchy();
+}
+
+inline Vector3 Transform::Position() const {
+    if (_worldDirty)
+        UpdateWorld();
+    return _worldPosition;
+}
+
+inline Quaternion Transform::Rotation() const {
+    if (_worldDirty)
+        UpdateWorld();
+    return _worldRotation;
 }
 
 inline bool Component::IsActiveAndEnabled() const {
