@@ -22,11 +22,11 @@ const Lanes E2{0, 0, 1, 0};
 const Lanes E3{0, 0, 0, 1};
 
 // Column `b` of a product a * b, added up as glm's operator* does: ((a0 b0 + a1 b1) + a2 b2) + a3 b3.
-Lanes Product(const Columns& a, const Lanes& b) {
+[[gnu::always_inline]] inline Lanes Product(const Columns& a, const Lanes& b) {
     return ((a.c[0] * b[0] + a.c[1] * b[1]) + a.c[2] * b[2]) + a.c[3] * b[3];
 }
 
-Columns Product(const Columns& a, const Columns& b) {
+[[gnu::always_inline]] inline Columns Product(const Columns& a, const Columns& b) {
     return {{Product(a, b.c[0]), Product(a, b.c[1]), Product(a, b.c[2]), Product(a, b.c[3])}};
 }
 
@@ -37,7 +37,7 @@ Columns Load(const Matrix4& m) {
 }
 
 /// glm::translate(Matrix4(1), p) * glm::mat4_cast(q) * glm::scale(Matrix4(1), s).
-Columns LocalMatrix(const Vector3& p, const Quaternion& q, const Vector3& s) {
+[[gnu::always_inline]] inline Columns LocalMatrix(const Vector3& p, const Quaternion& q, const Vector3& s) {
     Columns translation{{E0, E1, E2, ((E0 * p.x + E1 * p.y) + E2 * p.z) + E3}};
     glm::mat3 r = glm::mat3_cast(q);
     Columns rotation{{Lanes{r[0][0], r[0][1], r[0][2], 0}, Lanes{r[1][0], r[1][1], r[1][2], 0},
