@@ -126,8 +126,9 @@ void FollowReferences(benchmark::State& state) {
 BENCHMARK(FollowReferences)->Unit(benchmark::kMicrosecond);
 
 // 60 skeletons of 16 bones in chains of four under a moving root: every frame the roots move and
-// every bone turns (as an animator writes them), then every bone's world position and rotation
-// are read (as physics reads its bodies).
+// (argument 1) every bone turns, as an animator writes them, or (argument 0) the bones hold their
+// pose, as a walking bot's bones between keys do; then every bone's world position and rotation
+// are read, as physics reads its bodies.
 void WorldPosesOfAnimatedSkeletons(benchmark::State& state) {
     Engine::Init(Headless());
     std::vector<Transform*> roots, bones;
@@ -153,7 +154,7 @@ void WorldPosesOfAnimatedSkeletons(benchmark::State& state) {
         ++frame;
         for (Transform* root : roots)
             root->SetPosition(root->Position() + Vector3(0, 0, 0.01f));
-        for (size_t i = 0; i < bones.size(); ++i)
+        for (size_t i = 0; state.range(0) && i < bones.size(); ++i)
             bones[i]->SetLocalRotation(turns[(frame + i) % 7]);
         float sum = 0;
         for (Transform* bone : bones)
@@ -163,7 +164,7 @@ void WorldPosesOfAnimatedSkeletons(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(bones.size()));
     Engine::Shutdown();
 }
-BENCHMARK(WorldPosesOfAnimatedSkeletons)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WorldPosesOfAnimatedSkeletons)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

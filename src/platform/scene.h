@@ -132,8 +132,12 @@ public:
 private:
     friend class GameObject;
     friend struct EngineAccess;
-    /// A local pose here or above was written; `poseChanged` is false when it got the same bits.
-    void Invalidate(bool poseChanged = true);
+    // What a write changed: the world matrices of the transform and its subtree, and (a turn or a
+    // new parent) their world rotations too.
+    static constexpr uint8_t WORLD_CHANGED = 1, ROTATION_CHANGED = 2, ALL_CHANGED = 3;
+    /// A local pose here or above was written, or a parent changed; `changes` is 0 when the write
+    /// gave the same bits, which still moves the versions.
+    void Invalidate(uint8_t changes = ALL_CHANGED);
     /// Works the world pose out again (the caller checks _worldDirty).
     void UpdateWorld() const;
 
@@ -143,7 +147,8 @@ private:
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     uint64_t _worldVersion = 0;
-    mutable bool _worldDirty = true;
+    mutable bool _worldDirty = true;     // _localToWorld and _worldPosition are stale
+    mutable bool _rotationDirty = true;  // _worldRotation is stale (_worldDirty is then set too)
     mutable Matrix4 _localToWorld{1.0f};
     mutable Vector3 _worldPosition{0, 0, 0};
     mutable Quaternion _worldRotation{1, 0, 0, 0};

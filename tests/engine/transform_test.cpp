@@ -122,6 +122,21 @@ TEST_F(TransformTest, EveryWriteMovesTheVersionsAndOnlyChangesAreWorkedOutAgain)
              t.SetLocalScale({2, 2, 2});
          },
          Vector3(1, 2, 3) + 2.0f * (before - Vector3(1, 2, 3))},
+        {"parent turned half round",
+         [](Transform& t, Transform&) {
+             t.SetPositionAndRotation({1, 2, 3}, Math::Euler({0, 180, 0}));
+         },
+         {1, 4, 3}},
+        {"child turned",
+         [](Transform&, Transform& t) {
+             t.SetLocalEulerAngles({0, 90, 0});
+         },
+         {1, 4, 3}},
+        {"parent moved after the turns",
+         [](Transform& t, Transform&) {
+             t.SetPosition({0, 2, 3});
+         },
+         {0, 4, 3}},
     };
     for (const Case& k : cases) {
         uint64_t parentVersion = p.WorldVersion(), childVersion = c.WorldVersion();
@@ -138,6 +153,7 @@ TEST_F(TransformTest, EveryWriteMovesTheVersionsAndOnlyChangesAreWorkedOutAgain)
         Matrix4 fresh =
             p.LocalToWorldMatrix() * GlmLocal({c.LocalPosition(), c.LocalRotation(), c.LocalScale()});
         EXPECT_TRUE(SameBits(c.LocalToWorldMatrix(), fresh)) << k.write;
+        EXPECT_TRUE(SameBits(c.Rotation(), glm::normalize(p.Rotation() * c.LocalRotation()))) << k.write;
     }
 }
 

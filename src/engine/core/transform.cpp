@@ -59,15 +59,18 @@ uint64_t Transform::LatestWorldVersion() {
     return g_transformVersion;
 }
 
-void Transform::Invalidate(bool poseChanged) {
+void Transform::Invalidate(uint8_t changes) {
     // The version moves with every write, changed or not: physics pushes what was written to, and
     // how often it pushes decides the order Bullet meets its pairs in. The cached world pose is
-    // only worked out again when a local pose here or above really changed.
-    if (poseChanged)
+    // only worked out again where a write changed what it is made of: a move leaves the world
+    // rotations of the transform and its subtree as they were.
+    if (changes & WORLD_CHANGED)
         _worldDirty = true;
+    if (changes & ROTATION_CHANGED)
+        _rotationDirty = true;
     _worldVersion = ++g_transformVersion;
     for (Transform* child : _children)
-        child->Invalidate(poseChanged);
+        child->Invalidate(changes);
 }
 
 void Transform::UpdateWorld() const {
@@ -76,7 +79,10 @@ void Transform::UpdateWorld() const {
     Columns local = LocalMatrix(_localPosition, _localRotation, _localScale);
     Columns world = _parent ? Product(Load(_parent->_localToWorld), local) : local;
     std::memcpy(static_cast<void*>(&_localToWorld), &world, sizeof world);
-    _worldRotation = _parent ? glm::normalize(_parent->_worldRotation * _localRotation) : _localRotation;
+    if (_rotationDirty) {
+        _worldRotation = _parent ? glm::normalize(_parent->_worldRotation * _localRotation) : _localRotation;
+        _rotationDirty = false;
+    }
     _worldPosition = Vector3(_localToWorld[3]);
     _worldDirty = false;
 }
@@ -92,20 +98,20 @@ void Transform::SetRotation(const Quaternion& rotation) {
 void Transform::SetLocalPosition(const Vector3& position) {
     bool changed = !SameBits(position, _localPosition);
     _localPosition = position;
-    Invalidate(changed);
+    Invalidate(changed ? WORLD_CHANGED : 0);
 }
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
     Quaternion normalized = glm::normalize(rotation);
     bool changed = !SameBits(normalized, _localRotation);
     _localRotation = normalized;
-    Invalidate(changed);
+    Invalidate(changed ? ALL_CHANGED : 0);
 }
 
 void Transform::SetLocalScale(const Vector3& scale) {
     bool changed = !SameBits(scale, _localScale);
     _localScale = scale;
-    Invalidate(changed);
+    Invalidate(changed ? WORLD_CHANGED : 0);
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
@@ -117,10 +123,14 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
     } else {
         localRotation = glm::normalize(rotation);
     }
-    bool changed = !SameBits(localPosition, _localPosition) || !SameBits(localRotation, _localRotation);
+    uint8_t changes = 0;
+    if (!SameBits(localPosition, _localPosition))
+        changes |= WORLD_CHANGED;
+    if (!SameBits(localRotation, _localRotation))
+        changes |= ALL_CHANGED;
     _localPosition = localPosition;
     _localRotation = localRotation;
-    Invalidate(changed);
+    Invalidate(changes);
 }
 
 Vector3 Transform::LossyScale() const {
