@@ -16,9 +16,12 @@
 #include "flow/game_manager.h"
 #include "items/item.h"
 #include "platform/prefs.h"
+#include "platform/ui.h"
 #include "player/player_movement.h"
 #include "tools/autoplayer.h"
 #include "tools/player_view.h"
+#include "ui/lose_dialog.h"
+#include "ui/win_dialog.h"
 
 namespace {
 
@@ -59,6 +62,21 @@ protected:
             w.roads.push_back(road->GetId());
         return w;
     }
+    /// The names of the end dialogs' buttons a tap could press, by a full walk.
+    static std::vector<std::string> WalkButtons() {
+        std::vector<std::string> names;
+        for (GameObject* dialog : {WinDialog::INSTANCE ? &WinDialog::INSTANCE->GetGameObject() : nullptr,
+                                   LoseDialog::INSTANCE ? &LoseDialog::INSTANCE->GetGameObject() : nullptr}) {
+            std::vector<Button*> buttons;
+            if (dialog)
+                dialog->GetComponentsInChildren(buttons);
+            for (Button* button : buttons) {
+                if (button->Interactable() && button->IsActiveAndEnabled())
+                    names.push_back(button->GetGameObject().Name());
+            }
+        }
+        return names;
+    }
 };
 
 TEST_F(PlayerViewTest, TheLookListsWhatAFullWalkOfTheLevelFindsInItsOrderThroughARun) {
@@ -91,6 +109,7 @@ TEST_F(PlayerViewTest, TheLookListsWhatAFullWalkOfTheLevelFindsInItsOrderThrough
             ASSERT_EQ(bots, walked.bots) << "at " << Time::GameTime() << " s";
             ASSERT_EQ(batteries, walked.batteries) << "at " << Time::GameTime() << " s";
             ASSERT_EQ(roads, walked.roads) << "at " << Time::GameTime() << " s";
+            ASSERT_EQ(view.buttons, WalkButtons()) << "at " << Time::GameTime() << " s";
             mostBots = std::max(mostBots, bots.size());
             mostItems = std::max(mostItems, items.size());
             mostBatteries = std::max(mostBatteries, batteries.size());
@@ -103,6 +122,25 @@ TEST_F(PlayerViewTest, TheLookListsWhatAFullWalkOfTheLevelFindsInItsOrderThrough
         AddToScript(t, inputs, script);
         Engine::RunFrame();
     }
+    // Played on to its end: the end dialog comes up with its buttons, and the look lists them as
+    // a walk does.
+    while (Time::GameTime() < 200 && !view.won && !view.lost) {
+        inputs.clear();
+        double t = Time::GameTime();
+        player.Think(view, inputs);
+        AddToScript(t, inputs, script);
+        Engine::RunFrame();
+        view.Capture(Time::GameTime());
+    }
+    ASSERT_TRUE(view.won || view.lost);
+    size_t mostButtons = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        Engine::RunFrame();
+        view.Capture(Time::GameTime());
+        ASSERT_EQ(view.buttons, WalkButtons()) << "at " << Time::GameTime() << " s";
+        mostButtons = std::max(mostButtons, view.buttons.size());
+    }
+    EXPECT_GE(mostButtons, 1u);
     Engine::PlayInputScript(nullptr);
     // The run went through pooling: bots came and went, items and batteries lay on the floor.
     EXPECT_GE(mostBots, 2u);
