@@ -90,10 +90,20 @@ TEST_F(PlayerViewTest, TheLookListsWhatAFullWalkOfTheLevelFindsInItsOrderThrough
     size_t mostBots = 0, mostItems = 0, mostBatteries = 0;
     int botsChanged = 0;
     size_t lastBots = 0;
-    while (Time::GameTime() < 60 && !view.won && !view.lost) {
+    // The level's contents are held to full walks through the first minute; then the run plays on
+    // to its end, where the end dialog comes up with its buttons and the autoplayer presses one,
+    // the buttons held to a walk throughout.
+    size_t mostButtons = 0;
+    bool ended = false;
+    int framesAfterTheEnd = 0;
+    while (Time::GameTime() < 200 && framesAfterTheEnd < 240) {
         view.Capture(Time::GameTime());
+        ASSERT_EQ(view.buttons, WalkButtons()) << "at " << Time::GameTime() << " s";
+        mostButtons = std::max(mostButtons, view.buttons.size());
+        ended = ended || view.won || view.lost;
+        framesAfterTheEnd += ended;
         GameObject* level = GameManager::INSTANCE ? GameManager::INSTANCE->SpawnedLevel() : nullptr;
-        if (level) {
+        if (level && Time::GameTime() < 60 && !ended) {
             Walked walked = Walk(*level);
             std::vector<const void*> items, bots, batteries;
             std::vector<int> roads;
@@ -109,7 +119,6 @@ TEST_F(PlayerViewTest, TheLookListsWhatAFullWalkOfTheLevelFindsInItsOrderThrough
             ASSERT_EQ(bots, walked.bots) << "at " << Time::GameTime() << " s";
             ASSERT_EQ(batteries, walked.batteries) << "at " << Time::GameTime() << " s";
             ASSERT_EQ(roads, walked.roads) << "at " << Time::GameTime() << " s";
-            ASSERT_EQ(view.buttons, WalkButtons()) << "at " << Time::GameTime() << " s";
             mostBots = std::max(mostBots, bots.size());
             mostItems = std::max(mostItems, items.size());
             mostBatteries = std::max(mostBatteries, batteries.size());
@@ -122,24 +131,7 @@ TEST_F(PlayerViewTest, TheLookListsWhatAFullWalkOfTheLevelFindsInItsOrderThrough
         AddToScript(t, inputs, script);
         Engine::RunFrame();
     }
-    // Played on to its end: the end dialog comes up with its buttons, and the look lists them as
-    // a walk does.
-    while (Time::GameTime() < 200 && !view.won && !view.lost) {
-        inputs.clear();
-        double t = Time::GameTime();
-        player.Think(view, inputs);
-        AddToScript(t, inputs, script);
-        Engine::RunFrame();
-        view.Capture(Time::GameTime());
-    }
-    ASSERT_TRUE(view.won || view.lost);
-    size_t mostButtons = 0;
-    for (int frame = 0; frame < 240; ++frame) {
-        Engine::RunFrame();
-        view.Capture(Time::GameTime());
-        ASSERT_EQ(view.buttons, WalkButtons()) << "at " << Time::GameTime() << " s";
-        mostButtons = std::max(mostButtons, view.buttons.size());
-    }
+    EXPECT_EQ(framesAfterTheEnd, 240) << "the run came to its end";
     EXPECT_GE(mostButtons, 1u);
     Engine::PlayInputScript(nullptr);
     // The run went through pooling: bots came and went, items and batteries lay on the floor.
