@@ -1,6 +1,7 @@
 // The engine core's own share of a frame: calling the per-frame hooks of a scene where most
 // components have none (as in a level: colliders, renderers, bones), a frame in which objects come
-// and go, and the shutdown of a big scene.
+// and go, the shutdown of a big scene, following references, and the world poses of animated
+// skeletons as physics reads them.
 #include <benchmark/benchmark.h>
 
 #include "heap_counter.h"
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/world.h"
 #include "platform/scene.h"
 
 namespace {
@@ -98,6 +100,71 @@ void ShutdownOfABigScene(benchmark::State& state) {
     }
 }
 BENCHMARK(ShutdownOfABigScene)->Unit(benchmark::kMicrosecond);
+
+// Following a reference to every component of the 3,000-object scene and asking whether it is
+// active and enabled, as the contact and trigger hooks do for every pair they deliver.
+void FollowReferences(benchmark::State& state) {
+    Engine::Init(Headless());
+    BuildScene(3000);
+    Engine::RunFrame();
+    std::vector<Ref<Component>> refs;
+    for (GameObject* object : World::Objects()) {
+        for (const auto& c : object->Components())
+            refs.emplace_back(c.get());
+    }
+    for (auto _ : state) {
+        int active = 0;
+        for (const Ref<Component>& ref : refs) {
+            Component* c = ref.Get();
+            active += c && c->IsActiveAndEnabled();
+        }
+        benchmark::DoNotOptimize(active);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(refs.size()));
+    Engine::Shutdown();
+}
+BENCHMARK(FollowReferences)->Unit(benchmark::kMicrosecond);
+
+// 60 skeletons of 16 bones in chains of four under a moving root: every frame the roots move and
+// (argument 1) every bone turns, as an animator writes them, or (argument 0) the bones hold their
+// pose, as a walking bot's bones between keys do; then every bone's world position and rotation
+// are read, as physics reads its bodies.
+void WorldPosesOfAnimatedSkeletons(benchmark::State& state) {
+    Engine::Init(Headless());
+    std::vector<Transform*> roots, bones;
+    for (int s = 0; s < 60; ++s) {
+        GameObject* root = GameObject::Create("Skeleton");
+        root->GetTransform().SetPosition({static_cast<float>(s), 0, 0});
+        roots.push_back(&root->GetTransform());
+        for (int chain = 0; chain < 4; ++chain) {
+            Transform* parent = &root->GetTransform();
+            for (int link = 0; link < 4; ++link) {
+                GameObject* bone = GameObject::Create("Bone", parent);
+                bone->GetTransform().SetLocalPosition({0.1f * static_cast<float>(chain), 0.3f, 0});
+                bones.push_back(&bone->GetTransform());
+                parent = &bone->GetTransform();
+            }
+        }
+    }
+    Quaternion turns[7];
+    for (int i = 0; i < 7; ++i)
+        turns[i] = Math::Euler({10.0f * static_cast<float>(i), 0, 5.0f * static_cast<float>(i)});
+    size_t frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (Transform* root : roots)
+            root->SetPosition(root->Position() + Vector3(0, 0, 0.01f));
+        for (size_t i = 0; state.range(0) && i < bones.size(); ++i)
+            bones[i]->SetLocalRotation(turns[(frame + i) % 7]);
+        float sum = 0;
+        for (Transform* bone : bones)
+            sum += bone->Position().y + bone->Rotation().w;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(bones.size()));
+    Engine::Shutdown();
+}
+BENCHMARK(WorldPosesOfAnimatedSkeletons)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // How fast the simulator plays: whole greedy runs of level 5, headless, one after another on one
-// core, as each of the simulator's workers does. The rate is game seconds per wall second.
+// core, as each of the simulator's workers does. The rate is game seconds per wall second. And the
+// autoplayer's own share of a frame: its look at the level and its decision, mid-run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -77,6 +78,59 @@ void GreedyRunsOfLevelFive(benchmark::State& state) {
 }
 
 BENCHMARK(GreedyRunsOfLevelFive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// The look and the greedy decision of one frame, 70 s into a greedy run of level 5 (items, batteries
+// and a bot in play): the scene stands still between calls, as it does between most frames for
+// what the look lists.
+void LookAndThinkMidRun(benchmark::State& state) {
+    char folder[] = "/tmp/ledgekick-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    EngineConfig config;
+    config.assetsDir = LK_ASSETS_DIR;
+    config.dataDir = folder;
+    config.display = Display::None;
+    config.realClock = false;
+    config.seed = 1;
+    Engine::Init(config);
+    Engine::SetRenderingEnabled(false);
+    Prefs::SetInt("LevelId", 5);
+    std::string error;
+    if (!Engine::LoadSceneNow("Game", error)) {
+        state.SkipWithError(error.c_str());
+        Engine::Shutdown();
+        return;
+    }
+    Autoplayer player(AutoplayPolicy::Greedy, 1);
+    InputScript script;
+    Engine::PlayInputScript(&script);
+    std::vector<AutoplayInput> inputs;
+    PlayerView view;
+    while (Time::GameTime() < 70) {
+        view.Capture(Time::GameTime());
+        inputs.clear();
+        double t = Time::GameTime();
+        player.Think(view, inputs);
+        AddToScript(t, inputs, script);
+        Engine::RunFrame();
+    }
+    size_t seen = 0;
+    for (auto _ : state) {
+        view.Capture(Time::GameTime());
+        inputs.clear();
+        player.Think(view, inputs);
+        seen += view.items.size() + view.bots.size() + view.batteries.size();
+    }
+    benchmark::DoNotOptimize(seen);
+    state.counters["bots seen"] = static_cast<double>(view.bots.size());
+    Engine::PlayInputScript(nullptr);
+    Engine::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(LookAndThinkMidRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

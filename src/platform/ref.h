@@ -7,6 +7,23 @@
 #include <cstdint>
 #include <type_traits>
 
+/// One slot of a handle table (SlotTable): what it holds, its generation, and whether it is in use.
+template <class T>
+struct HandleSlot {
+    T value{};
+    uint32_t generation = 1;
+    bool live = false;
+};
+
+class Object;
+
+namespace object_handles {
+/// The slots of the object handle table and their count, kept up to date by the table (they move
+/// when it grows), so that following a reference is an inline lookup.
+extern const HandleSlot<Object*>* g_slots;
+extern uint32_t g_count;
+}  // namespace object_handles
+
 /// Index and generation of an object's handle slot; index 0 is the null handle.
 struct ObjectId {
     uint32_t index = 0;
@@ -37,7 +54,12 @@ public:
     ObjectId Id() const { return _id; }
     void SetId(ObjectId id) { _id = id; }
     /// The object, or nullptr when unset or destroyed.
-    Object* GetObject() const;
+    Object* GetObject() const {
+        if (_id.index >= object_handles::g_count)
+            return nullptr;
+        const HandleSlot<Object*>& slot = object_handles::g_slots[_id.index];
+        return slot.live && slot.generation == _id.generation ? slot.value : nullptr;
+    }
     void Reset() { _id = {}; }
 
 protected:

@@ -132,7 +132,13 @@ public:
 private:
     friend class GameObject;
     friend struct EngineAccess;
-    void Invalidate();
+    // What a write changed: the world matrices of the transform and its subtree, and (a turn or a
+    // new parent) their world rotations too.
+    static constexpr uint8_t WORLD_CHANGED = 1, ROTATION_CHANGED = 2, ALL_CHANGED = 3;
+    /// A local pose here or above was written, or a parent changed; `changes` is 0 when the write
+    /// gave the same bits, which still moves the versions.
+    void Invalidate(uint8_t changes = ALL_CHANGED);
+    /// Works the world pose out again (the caller checks _worldDirty).
     void UpdateWorld() const;
 
     Vector3 _localPosition{0, 0, 0};
@@ -141,7 +147,8 @@ private:
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     uint64_t _worldVersion = 0;
-    mutable bool _worldDirty = true;
+    mutable bool _worldDirty = true;     // _localToWorld and _worldPosition are stale
+    mutable bool _rotationDirty = true;  // _worldRotation is stale (_worldDirty is then set too)
     mutable Matrix4 _localToWorld{1.0f};
     mutable Vector3 _worldPosition{0, 0, 0};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
@@ -155,6 +162,10 @@ public:
     /// The first active object with this tag, in creation order.
     static GameObject* FindWithTag(std::string_view tag);
     static void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out);
+    /// Increases whenever an object or a component is made or deleted, or an active flag or a
+    /// parent changes: while it stays the same, a walk over the objects that are active in the
+    /// hierarchy meets the same objects and components in the same order.
+    static uint64_t StructureVersion();
 
     ~GameObject() override;
 
@@ -200,6 +211,7 @@ private:
     friend class Transform;
     friend struct EngineAccess;
     GameObject();
+    bool WorkOutActiveInHierarchy() const;
 
     std::string _name;
     std::string _tag;
@@ -246,6 +258,35 @@ void Quit();
 // Asked for in every hook of most components; inline, it is one load.
 inline Transform& Component::GetTransform() const {
     return _gameObject->GetTransform();
+}
+
+namespace scene_detail {
+/// Bumped by every change of an active flag or a parent (starts at 1, above the objects' 0).
+extern uint64_t g_hierarchyEpoch;
+}  // namespace scene_detail
+
+// Asked for every component in every pass of the frame (hooks, contacts, triggers); the walk up the
+// parents runs only after the hierarchy changed.
+inline bool GameObject::ActiveInHierarchy() const {
+    if (_activeEpoch == scene_detail::g_hierarchyEpoch)
+        return _activeInHierarchy;
+    return WorkOutActiveInHierarchy();
+}
+
+inline Vector3 Transform::Position() const {
+    if (_worldDirty)
+        UpdateWorld();
+    return _worldPosition;
+}
+
+inline Quaternion Transform::Rotation() const {
+    if (_worldDirty)
+        UpdateWorld();
+    return _worldRotation;
+}
+
+inline bool Component::IsActiveAndEnabled() const {
+    return _enabled && _gameObject && !_gameObject->IsTemplate() && _gameObject->ActiveInHierarchy();
 }
 
 template <class T>

@@ -59,6 +59,16 @@ private:
     Vector2 _referenceResolution{1080, 1920};
     float _matchWidthOrHeight = 0.5f;  // 0: scale by width, 1: by height
     Vector2 _worldSize{100, 100};
+    // The last screen scale and the screen and settings it came from: two logarithms and an
+    // exponential for an answer that changes only with the screen, asked for by every layout.
+    struct ScaleMemo {
+        int width = -1;
+        int height = -1;
+        Vector2 referenceResolution{0, 0};
+        float matchWidthOrHeight = 0;
+        float scale = 1;
+    };
+    mutable ScaleMemo _scaleMemo;
 };
 
 /// The rectangle of a UI element inside its parent's rectangle: anchors (fractions of the parent),

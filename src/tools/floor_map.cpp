@@ -20,6 +20,7 @@ void FloorMap::Survey(const Vector3& center) {
     _floor.assign(SIZE * SIZE, false);
     _obstacle.assign(SIZE * SIZE, false);
     _flowGoal = -1;
+    _wayFrom = -1;
     std::vector<RaycastHit> hits;
     std::vector<Collider*> blockers;
     for (int i = 0; i < SIZE * SIZE; ++i) {
@@ -206,20 +207,12 @@ bool FloorMap::Reaches(const Vector3& from, const Vector3& to) {
     return _region[a] == _region[b];
 }
 
-Vector3 FloorMap::WayTo(const Vector3& from, const Vector3& to) {
-    Vector3 straight = to - from;
-    straight.y = 0;
-    if (Math::IsZero(straight))
-        return straight;
-    straight = Math::Normalized(straight);
-    if (!IsSurveyed())
-        return straight;
-    int a = NearestOpen(CellOf(from)), b = NearestOpen(CellOf(to));
-    if (a < 0 || b < 0 || ClearLine(a, b))
-        return straight;
+int FloorMap::AimCell(int a, int b) {
+    if (ClearLine(a, b))
+        return -1;
     Flow(b);
     if (_distance[a] < 0)
-        return straight;
+        return -1;
     // Head for the farthest cell along the path that is still in plain view.
     int aim = a;
     for (int c = _next[a], k = 0; c >= 0 && k < 40; c = _next[c], ++k) {
@@ -229,7 +222,30 @@ Vector3 FloorMap::WayTo(const Vector3& from, const Vector3& to) {
     }
     if (aim == a && _next[a] >= 0)
         aim = _next[a];
-    Vector3 d = CenterOf(aim) - from;
+    return aim;
+}
+
+Vector3 FloorMap::WayTo(const Vector3& from, const Vector3& to) {
+    Vector3 straight = to - from;
+    straight.y = 0;
+    if (Math::IsZero(straight))
+        return straight;
+    straight = Math::Normalized(straight);
+    if (!IsSurveyed())
+        return straight;
+    int a = NearestOpen(CellOf(from)), b = NearestOpen(CellOf(to));
+    if (a < 0 || b < 0)
+        return straight;
+    // The cell to head for depends on the two cells and the survey alone, and the character
+    // stays in a cell for many frames: the last answer stands while both cells do.
+    if (a != _wayFrom || b != _wayGoal) {
+        _wayFrom = a;
+        _wayGoal = b;
+        _wayAim = AimCell(a, b);
+    }
+    if (_wayAim < 0)
+        return straight;
+    Vector3 d = CenterOf(_wayAim) - from;
     d.y = 0;
     return Math::IsZero(d) ? straight : Math::Normalized(d);
 }

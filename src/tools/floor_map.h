@@ -28,6 +28,8 @@ private:
     Vector3 CenterOf(int cell) const;
     int NearestOpen(int cell) const;
     bool ClearLine(int a, int b) const;
+    /// The cell to head for on the way from cell `a` to cell `b`, or -1 to go straight.
+    int AimCell(int a, int b);
     /// Fills _next with the first step of the shortest way from every cell to `goal`.
     void Flow(int goal);
     /// Numbers the walkable regions: two open cells share a number when a walk joins them.
@@ -46,4 +48,8 @@ private:
     std::vector<int> _open;    // the flood's queue, kept between floods
     std::vector<int> _region;  // the region of each open cell, -1 for closed ones
     int _flowGoal = -1;
+    // The last WayTo's cells and its answer (AimCell), until the next survey.
+    int _wayFrom = -1;
+    int _wayGoal = -1;
+    int _wayAim = -1;
 };

@@ -81,13 +81,51 @@ struct LevelContents {
     std::vector<BotSystem::BotInteractionController*> bots;
     std::vector<LevelParts::Road*> roads;
     std::vector<Battery*> batteries;
+    std::vector<Items::ItemPhysics*> itemPhysics;  // of each item, or nullptr
     KindTable kinds;
+    // The level and GameObject::StructureVersion() the lists were collected at: while both stay,
+    // a new walk would find the same components in the same order, so the lists stand.
+    ObjectId level;
+    uint64_t structureVersion = 0;
 
     void Clear() {
         items.clear();
         bots.clear();
         roads.clear();
         batteries.clear();
+        itemPhysics.clear();
+    }
+};
+
+/// Looks that depend only on which objects and components there are and which are active (see
+/// GameObject::StructureVersion): the end dialogs' buttons, the character's parts.
+struct StructureLooks {
+    uint64_t structureVersion = 0;
+    ObjectId win, lose, player;
+    std::vector<Button*> buttons;  // the win dialog's, then the lose dialog's
+    PlayerInteractionController* interaction = nullptr;
+    Characters::Player::Inventory* inventory = nullptr;
+
+    void Refresh(GameObject* winObject, GameObject* loseObject, Player::PlayerMovement* movement) {
+        ObjectId winId = winObject ? winObject->Id() : ObjectId{};
+        ObjectId loseId = loseObject ? loseObject->Id() : ObjectId{};
+        ObjectId playerId = movement ? movement->Id() : ObjectId{};
+        if (structureVersion == GameObject::StructureVersion() && win == winId && lose == loseId &&
+            player == playerId) {
+            return;  // a new look would find the very same
+        }
+        structureVersion = GameObject::StructureVersion();
+        win = winId;
+        lose = loseId;
+        player = playerId;
+        buttons.clear();
+        static thread_local std::vector<Button*> found;
+        for (GameObject* dialog : {winObject, loseObject}) {
+            Collect(dialog, found);
+            buttons.insert(buttons.end(), found.begin(), found.end());
+        }
+        interaction = movement ? movement->GetComponent<PlayerInteractionController>() : nullptr;
+        inventory = movement ? movement->GetComponent<Characters::Player::Inventory>() : nullptr;
     }
 };
 
@@ -137,14 +175,13 @@ void PlayerView::Capture(double time) {
     won = WinDialog::INSTANCE && WinDialog::INSTANCE->IsGameFinished();
     lost = LoseDialog::INSTANCE && LoseDialog::INSTANCE->IsGameLosted();
 
-    static thread_local std::vector<Button*> buttonList;
-    for (GameObject* dialog : {WinDialog::INSTANCE ? &WinDialog::INSTANCE->GetGameObject() : nullptr,
-                               LoseDialog::INSTANCE ? &LoseDialog::INSTANCE->GetGameObject() : nullptr}) {
-        Collect(dialog, buttonList);
-        for (Button* button : buttonList) {
-            if (button->Interactable() && button->IsActiveAndEnabled())
-                buttons.push_back(button->GetGameObject().Name());
-        }
+    Player::PlayerMovement* player = Player::PlayerMovement::INSTANCE.Get();
+    static thread_local StructureLooks looks;
+    looks.Refresh(WinDialog::INSTANCE ? &WinDialog::INSTANCE->GetGameObject() : nullptr,
+                  LoseDialog::INSTANCE ? &LoseDialog::INSTANCE->GetGameObject() : nullptr, player);
+    for (Button* button : looks.buttons) {
+        if (button->Interactable() && button->IsActiveAndEnabled())
+            buttons.push_back(button->GetGameObject().Name());
     }
 
     Camera* camera = Camera::Main();
@@ -153,7 +190,6 @@ void PlayerView::Capture(double time) {
     GameObject* level = game ? game->SpawnedLevel() : nullptr;
     levelCenter = level ? level->GetTransform().Position() : Math::ZERO;
 
-    Player::PlayerMovement* player = Player::PlayerMovement::INSTANCE.Get();
     hasPlayer = player != nullptr;
     holding = false;
     aim = Math::ZERO;
@@ -164,13 +200,13 @@ void PlayerView::Capture(double time) {
         playerTransform = &player->GetTransform();
         playerPosition = playerTransform->Position();
         holding = player->IsGrabbing();
-        if (auto* interaction = player->GetComponent<PlayerInteractionController>()) {
+        if (PlayerInteractionController* interaction = looks.interaction) {
             if (HealthSystem* health = interaction->HealthSystem()) {
                 hp = health->currentHp;
                 maxHp = health->maxHp;
             }
         }
-        if (auto* inventory = player->GetComponent<Characters::Player::Inventory>()) {
+        if (Characters::Player::Inventory* inventory = looks.inventory) {
             batteriesCarried = inventory->BatteryCount();
             batteryShare = inventory->GetBatteryFillAmount();
         }
@@ -202,12 +238,19 @@ void PlayerView::Capture(double time) {
     if (!level)
         return;
     static thread_local LevelContents contents;
-    contents.Clear();
-    CollectLevel(*level, contents);
-    for (Items::Item* item : contents.items) {
+    if (contents.level != level->Id() || contents.structureVersion != GameObject::StructureVersion()) {
+        contents.Clear();
+        CollectLevel(*level, contents);
+        for (Items::Item* item : contents.items)
+            contents.itemPhysics.push_back(item->GetComponent<Items::ItemPhysics>());
+        contents.level = level->Id();
+        contents.structureVersion = GameObject::StructureVersion();
+    }
+    for (size_t i = 0; i < contents.items.size(); ++i) {
+        Items::Item* item = contents.items[i];
         if (!item->IsActive)
             continue;
-        Items::ItemPhysics* physics = item->GetComponent<Items::ItemPhysics>();
+        Items::ItemPhysics* physics = contents.itemPhysics[i];
         SeenItem seen;
         seen.key = item;
         seen.position = item->GetTransform().Position();

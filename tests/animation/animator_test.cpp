@@ -64,6 +64,25 @@ TEST_F(AnimatorTest, TriggerFiresItsTransitionOnceAndIsConsumed) {
     EXPECT_EQ(probe->strikes.size(), 1u) << "one kick, one strike";
 }
 
+TEST_F(AnimatorTest, AnAnyStateTransitionGoesFirstAndNeverRestartsItsOwnTarget) {
+    MakeFigure("TestFigure");
+    RunFrames(1);
+    // Both the state's own transition (to Walk) and the one from any state (to Kick) may start.
+    animator->SetBool("Walk", true);
+    animator->SetTrigger("Kick");
+    RunFrames(1);
+    EXPECT_EQ(animator->CurrentStateName(), "Kick");
+    RunFrames(6);
+    float into = animator->NormalizedTime();
+    animator->SetTrigger("Kick");
+    RunFrames(1);
+    EXPECT_EQ(animator->CurrentStateName(), "Kick");
+    EXPECT_GT(animator->NormalizedTime(), into) << "a kick does not start again from inside the kick";
+    // Out of the kick by its exit time; from Locomotion the pending trigger wins over Walk again.
+    RunSeconds(0.6);
+    EXPECT_EQ(animator->CurrentStateName(), "Kick");
+}
+
 TEST_F(AnimatorTest, ResetTriggerCancelsAPendingTrigger) {
     MakeFigure("TestFigure");
     animator->SetTrigger("Kick");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/asset_registry.h"
 #include "engine/core/world.h"
@@ -217,6 +218,44 @@ TEST_F(LifecycleTest, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
     EXPECT_NEAR(local.x, -5, 1e-4) << "+z in the world is -x in a parent turned 90 degrees";
     child->GetTransform().SetParent(nullptr, false);
     EXPECT_NEAR(child->GetTransform().Position().x, -5, 1e-4);
+}
+
+TEST_F(LifecycleTest, TheStructureVersionMovesWithEveryChangeAWalkOfTheTreeWouldSee) {
+    GameObject* parent = NewObject("Parent");
+    GameObject* child = NewObject("Child", &parent->GetTransform());
+    auto* probe = child->AddComponent<HookProbe>();
+    GameObject* loose = NewObject("Loose");
+    RunFrames(1);
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"object made", [&] { NewObject("Made", &parent->GetTransform()); }},
+        {"component added", [&] { loose->AddComponent<HookProbe>(); }},
+        {"object deactivated", [&] { child->SetActive(false); }},
+        {"object activated", [&] { child->SetActive(true); }},
+        {"parent changed", [&] { loose->GetTransform().SetParent(&parent->GetTransform()); }},
+        {"component destroyed", [&] { Destroy(probe), RunFrames(1); }},
+        {"object destroyed", [&] { Destroy(child), RunFrames(1); }},
+        {"root object destroyed", [&] { Destroy(parent), RunFrames(1); }},
+    };
+    for (const Case& c : cases) {
+        uint64_t before = GameObject::StructureVersion();
+        c.make();
+        EXPECT_GT(GameObject::StructureVersion(), before) << c.change;
+    }
+    // Moving, turning and switching components leave what a walk finds as it was.
+    GameObject* still = NewObject("Still");
+    auto* quiet = still->AddComponent<HookProbe>();
+    RunFrames(1);
+    uint64_t before = GameObject::StructureVersion();
+    still->GetTransform().SetPosition({1, 2, 3});
+    still->GetTransform().SetEulerAngles({0, 45, 0});
+    quiet->SetEnabled(false);
+    quiet->SetEnabled(true);
+    RunFrames(3);
+    EXPECT_EQ(GameObject::StructureVersion(), before);
 }
 
 }  // namespace

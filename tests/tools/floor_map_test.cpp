@@ -86,4 +86,19 @@ TEST_F(FloorMapTest, TheWayAroundAFenceStillLeadsToTheOpeningAfterQuestionsAbout
     EXPECT_GT(through.z, 0.5f);
 }
 
+TEST_F(FloorMapTest, AMapSurveyedAgainElsewhereFindsTheWaysOfTheNewPlace) {
+    // The same cells of the two layouts: the way toward the opening must not outlive the survey
+    // that found it. Without an opening no way is known and the answer is straight ahead.
+    const Vector3 from{-4, 0, 6}, to{5, 0, 6};
+    FloorMap map;
+    map.Survey(WITH_OPENING);
+    EXPECT_LT(map.WayTo(WITH_OPENING + from, WITH_OPENING + to).z, -0.3f);
+    map.Survey(CLOSED);
+    Vector3 way = map.WayTo(CLOSED + from, CLOSED + to);
+    EXPECT_FLOAT_EQ(way.x, 1.0f);
+    EXPECT_FLOAT_EQ(way.z, 0.0f);
+    map.Survey(WITH_OPENING);
+    EXPECT_LT(map.WayTo(WITH_OPENING + from, WITH_OPENING + to).z, -0.3f);
+}
+
 }  // namespace

@@ -16,9 +16,12 @@
 #include "flow/game_manager.h"
 #include "items/item.h"
 #include "platform/prefs.h"
+#include "platform/ui.h"
 #include "player/player_movement.h"
 #include "tools/autoplayer.h"
 #include "tools/player_view.h"
+#include "ui/lose_dialog.h"
+#include "ui/win_dialog.h"
 
 namespace {
 
@@ -59,6 +62,21 @@ protected:
             w.roads.push_back(road->GetId());
         return w;
     }
+    /// The names of the end dialogs' buttons a tap could press, by a full walk.
+    static std::vector<std::string> WalkButtons() {
+        std::vector<std::string> names;
+        for (GameObject* dialog : {WinDialog::INSTANCE ? &WinDialog::INSTANCE->GetGameObject() : nullptr,
+                                   LoseDialog::INSTANCE ? &LoseDialog::INSTANCE->GetGameObject() : nullptr}) {
+            std::vector<Button*> buttons;
+            if (dialog)
+                dialog->GetComponentsInChildren(buttons);
+            for (Button* button : buttons) {
+                if (button->Interactable() && button->IsActiveAndEnabled())
+                    names.push_back(button->GetGameObject().Name());
+            }
+        }
+        return names;
+    }
 };
 
 TEST_F(PlayerViewTest, TheLookListsWhatAFullWalkOfTheLevelFindsInItsOrderThroughARun) {
@@ -72,10 +90,20 @@ TEST_F(PlayerViewTest, TheLookListsWhatAFullWalkOfTheLevelFindsInItsOrderThrough
     size_t mostBots = 0, mostItems = 0, mostBatteries = 0;
     int botsChanged = 0;
     size_t lastBots = 0;
-    while (Time::GameTime() < 60 && !view.won && !view.lost) {
+    // The level's contents are held to full walks through the first minute; then the run plays on
+    // to its end, where the end dialog comes up with its buttons and the autoplayer presses one,
+    // the buttons held to a walk throughout.
+    size_t mostButtons = 0;
+    bool ended = false;
+    int framesAfterTheEnd = 0;
+    while (Time::GameTime() < 200 && framesAfterTheEnd < 240) {
         view.Capture(Time::GameTime());
+        ASSERT_EQ(view.buttons, WalkButtons()) << "at " << Time::GameTime() << " s";
+        mostButtons = std::max(mostButtons, view.buttons.size());
+        ended = ended || view.won || view.lost;
+        framesAfterTheEnd += ended;
         GameObject* level = GameManager::INSTANCE ? GameManager::INSTANCE->SpawnedLevel() : nullptr;
-        if (level) {
+        if (level && Time::GameTime() < 60 && !ended) {
             Walked walked = Walk(*level);
             std::vector<const void*> items, bots, batteries;
             std::vector<int> roads;
@@ -103,6 +131,8 @@ TEST_F(PlayerViewTest, TheLookListsWhatAFullWalkOfTheLevelFindsInItsOrderThrough
         AddToScript(t, inputs, script);
         Engine::RunFrame();
     }
+    EXPECT_EQ(framesAfterTheEnd, 240) << "the run came to its end";
+    EXPECT_GE(mostButtons, 1u);
     Engine::PlayInputScript(nullptr);
     // The run went through pooling: bots came and went, items and batteries lay on the floor.
     EXPECT_GE(mostBots, 2u);

@@ -153,18 +153,21 @@ bool AnimatorPlayback::TryStartTransition() {
     if (_next.state >= 0)
         return false;  // a cross-fade runs to its end
     // Transitions from any state take precedence over those of the current state.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const TransitionDefinition& transition : _def.transitions) {
-            bool fromAny = transition.from < 0;
-            if (pass == 0 ? !fromAny : transition.from != _current.state)
-                continue;
-            if (fromAny && transition.to == _current.state && !transition.canTransitionToSelf)
-                continue;
-            if (!ConditionsHold(transition) || !ExitTimeReached(transition))
-                continue;
-            StartTransition(transition);
-            return true;
-        }
+    for (int index : _def.anyStateTransitions) {
+        const TransitionDefinition& transition = _def.transitions[index];
+        if (transition.to == _current.state && !transition.canTransitionToSelf)
+            continue;
+        if (!ConditionsHold(transition) || !ExitTimeReached(transition))
+            continue;
+        StartTransition(transition);
+        return true;
+    }
+    for (int index : _def.stateTransitions[_current.state]) {
+        const TransitionDefinition& transition = _def.transitions[index];
+        if (!ConditionsHold(transition) || !ExitTimeReached(transition))
+            continue;
+        StartTransition(transition);
+        return true;
     }
     return false;
 }

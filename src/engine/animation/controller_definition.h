@@ -83,6 +83,10 @@ struct ControllerDefinition {
     std::vector<ClipDefinition> clips;
     std::vector<StateDefinition> states;
     std::vector<TransitionDefinition> transitions;
+    /// Indexes into `transitions` in file order: those from any state, and those of each state
+    /// (made by the loader), so that a frame looks only at the ones that can start.
+    std::vector<int> anyStateTransitions;
+    std::vector<std::vector<int>> stateTransitions;
     int defaultState = 0;
     /// Every distinct bone path that some clip animates; bindings are made per path.
     std::vector<std::string> bones;

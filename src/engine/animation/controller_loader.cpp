@@ -408,6 +408,12 @@ std::shared_ptr<AnimatorController> Parse(const std::string& name, Reader& r, co
         error = r.FirstError();
         return nullptr;
     }
+    def->stateTransitions.resize(def->states.size());
+    for (size_t i = 0; i < def->transitions.size(); ++i) {
+        int from = def->transitions[i].from;
+        (from < 0 ? def->anyStateTransitions : def->stateTransitions[static_cast<size_t>(from)])
+            .push_back(static_cast<int>(i));
+    }
     return std::make_shared<AnimatorController>(std::move(def));
 }
 

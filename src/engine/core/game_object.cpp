@@ -12,6 +12,7 @@ GameObject* EngineAccess::NewObject(std::string_view name, bool isTemplate) {
     transform->_awoken = true;  // a transform has no hooks of its own
     object->_transform = transform.get();
     object->_components.push_back(std::move(transform));
+    EngineAccess::StructureChanged();
     if (isTemplate) {
         World::RegisterTemplateObject(*object);
     } else {
@@ -42,6 +43,7 @@ Component* EngineAccess::AttachComponent(GameObject& o, std::unique_ptr<Componen
     c->_gameObject = &o;
     Component* raw = c.get();
     o._components.push_back(std::move(c));
+    EngineAccess::StructureChanged();
     return raw;
 }
 
@@ -78,25 +80,34 @@ void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameOb
     }
 }
 
-namespace {
-// Bumped by every change of an active flag or a parent; starts above the objects' initial 0.
+namespace scene_detail {
 uint64_t g_hierarchyEpoch = 1;
+}  // namespace scene_detail
+
+namespace {
+// Bumped by every change of the hierarchy and by every object or component made or deleted.
+uint64_t g_structureVersion = 1;
 }  // namespace
 
 void EngineAccess::HierarchyChanged() {
-    ++g_hierarchyEpoch;
+    ++scene_detail::g_hierarchyEpoch;
+    ++g_structureVersion;
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    // Asked for every component in every pass of the frame; the walk up the parents runs only
-    // after the hierarchy changed.
-    if (_activeEpoch == g_hierarchyEpoch)
-        return _activeInHierarchy;
+void EngineAccess::StructureChanged() {
+    ++g_structureVersion;
+}
+
+uint64_t GameObject::StructureVersion() {
+    return g_structureVersion;
+}
+
+bool GameObject::WorkOutActiveInHierarchy() const {
     bool active = true;
     for (const Transform* t = _transform; t && active; t = t->Parent())
         active = t->GetGameObject()._activeSelf;
     _activeInHierarchy = active;
-    _activeEpoch = g_hierarchyEpoch;
+    _activeEpoch = scene_detail::g_hierarchyEpoch;
     return active;
 }
 
@@ -159,10 +170,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 Component::~Component() {
     RoutineScheduler::StopAllOwnedBy(*this);
-}
-
-bool Component::IsActiveAndEnabled() const {
-    return _enabled && _gameObject && !_gameObject->IsTemplate() && _gameObject->ActiveInHierarchy();
 }
 
 void Component::SetEnabled(bool enabled) {

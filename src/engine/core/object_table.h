@@ -5,5 +5,7 @@
 
 namespace ObjectTable {
 /// The object a handle names, or nullptr when the handle is empty or its object is gone.
-Object* Resolve(ObjectId id);
+inline Object* Resolve(ObjectId id) {
+    return RefBase(id).GetObject();
+}
 }  // namespace ObjectTable

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ref.h"
+
 template <class T>
 class SlotTable {
 public:
@@ -52,6 +54,9 @@ public:
         return const_cast<SlotTable*>(this)->Find(index, generation);
     }
 
+    /// The slots by index (End() of them), valid until the next Acquire.
+    const HandleSlot<T>* Data() const { return _slots.data(); }
+
     /// Indexes run from 1 to End() - 1; slots may be live or free.
     uint32_t End() const { return static_cast<uint32_t>(_slots.size()); }
     bool IsLive(uint32_t index) const { return _slots[index].live; }
@@ -67,11 +72,7 @@ public:
     }
 
 private:
-    struct Slot {
-        T value{};
-        uint32_t generation = 1;
-        bool live = false;
-    };
+    using Slot = HandleSlot<T>;
     std::vector<Slot> _slots;
     std::vector<uint32_t> _free;
 };

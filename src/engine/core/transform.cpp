@@ -1,10 +1,56 @@
+#include <cstring>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/scene.h"
 
 namespace {
 uint64_t g_transformVersion = 0;
+
+// Four floats worked on at once (SSE on x86, NEON on ARM). Every lane is the same IEEE operation,
+// in the same order, as glm's scalar code, so a world matrix comes out bit for bit as glm's
+// products make it.
+typedef float Lanes __attribute__((vector_size(16)));
+
+struct Columns {
+    Lanes c[4];
+};
+
+const Lanes E0{1, 0, 0, 0};
+const Lanes E1{0, 1, 0, 0};
+const Lanes E2{0, 0, 1, 0};
+const Lanes E3{0, 0, 0, 1};
+
+// Column `b` of a product a * b, added up as glm's operator* does: ((a0 b0 + a1 b1) + a2 b2) + a3 b3.
+[[gnu::always_inline]] inline Lanes Product(const Columns& a, const Lanes& b) {
+    return ((a.c[0] * b[0] + a.c[1] * b[1]) + a.c[2] * b[2]) + a.c[3] * b[3];
 }
+
+[[gnu::always_inline]] inline Columns Product(const Columns& a, const Columns& b) {
+    return {{Product(a, b.c[0]), Product(a, b.c[1]), Product(a, b.c[2]), Product(a, b.c[3])}};
+}
+
+Columns Load(const Matrix4& m) {
+    Columns out;
+    std::memcpy(&out, &m, sizeof out);
+    return out;
+}
+
+/// glm::translate(Matrix4(1), p) * glm::mat4_cast(q) * glm::scale(Matrix4(1), s).
+[[gnu::always_inline]] inline Columns LocalMatrix(const Vector3& p, const Quaternion& q, const Vector3& s) {
+    Columns translation{{E0, E1, E2, ((E0 * p.x + E1 * p.y) + E2 * p.z) + E3}};
+    glm::mat3 r = glm::mat3_cast(q);
+    Columns rotation{{Lanes{r[0][0], r[0][1], r[0][2], 0}, Lanes{r[1][0], r[1][1], r[1][2], 0},
+                      Lanes{r[2][0], r[2][1], r[2][2], 0}, E3}};
+    Columns scale{{E0 * s.x, E1 * s.y, E2 * s.z, E3}};
+    return Product(Product(translation, rotation), scale);
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
 
 LK_REGISTER_COMPONENT(Transform, "Transform")
 void Transform::Reflect(Reflector<Transform>&) {}
@@ -13,42 +59,36 @@ uint64_t Transform::LatestWorldVersion() {
     return g_transformVersion;
 }
 
-void Transform::Invalidate() {
-    _worldDirty = true;
+void Transform::Invalidate(uint8_t changes) {
+    // The version moves with every write, changed or not: physics pushes what was written to, and
+    // how often it pushes decides the order Bullet meets its pairs in. The cached world pose is
+    // only worked out again where a write changed what it is made of: a move leaves the world
+    // rotations of the transform and its subtree as they were.
+    if (changes & WORLD_CHANGED)
+        _worldDirty = true;
+    if (changes & ROTATION_CHANGED)
+        _rotationDirty = true;
     _worldVersion = ++g_transformVersion;
     for (Transform* child : _children)
-        child->Invalidate();
+        child->Invalidate(changes);
 }
 
 void Transform::UpdateWorld() const {
-    if (!_worldDirty)
-        return;
-    Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                    glm::scale(Matrix4(1.0f), _localScale);
-    if (_parent) {
+    if (_parent && _parent->_worldDirty)
         _parent->UpdateWorld();
-        _localToWorld = _parent->_localToWorld * local;
-        _worldRotation = glm::normalize(_parent->_worldRotation * _localRotation);
-    } else {
-        _localToWorld = local;
-        _worldRotation = _localRotation;
+    Columns local = LocalMatrix(_localPosition, _localRotation, _localScale);
+    Columns world = _parent ? Product(Load(_parent->_localToWorld), local) : local;
+    std::memcpy(static_cast<void*>(&_localToWorld), &world, sizeof world);
+    if (_rotationDirty) {
+        _worldRotation = _parent ? glm::normalize(_parent->_worldRotation * _localRotation) : _localRotation;
+        _rotationDirty = false;
     }
     _worldPosition = Vector3(_localToWorld[3]);
     _worldDirty = false;
 }
 
-Vector3 Transform::Position() const {
-    UpdateWorld();
-    return _worldPosition;
-}
-
 void Transform::SetPosition(const Vector3& position) {
     SetLocalPosition(_parent ? _parent->InverseTransformPoint(position) : position);
-}
-
-Quaternion Transform::Rotation() const {
-    UpdateWorld();
-    return _worldRotation;
 }
 
 void Transform::SetRotation(const Quaternion& rotation) {
@@ -56,29 +96,41 @@ void Transform::SetRotation(const Quaternion& rotation) {
 }
 
 void Transform::SetLocalPosition(const Vector3& position) {
+    bool changed = !SameBits(position, _localPosition);
     _localPosition = position;
-    Invalidate();
+    Invalidate(changed ? WORLD_CHANGED : 0);
 }
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
-    _localRotation = glm::normalize(rotation);
-    Invalidate();
+    Quaternion normalized = glm::normalize(rotation);
+    bool changed = !SameBits(normalized, _localRotation);
+    _localRotation = normalized;
+    Invalidate(changed ? ALL_CHANGED : 0);
 }
 
 void Transform::SetLocalScale(const Vector3& scale) {
+    bool changed = !SameBits(scale, _localScale);
     _localScale = scale;
-    Invalidate();
+    Invalidate(changed ? WORLD_CHANGED : 0);
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
+    Vector3 localPosition = position;
+    Quaternion localRotation;
     if (_parent) {
-        _localPosition = _parent->InverseTransformPoint(position);
-        _localRotation = glm::normalize(Math::Inverse(_parent->Rotation()) * rotation);
+        localPosition = _parent->InverseTransformPoint(position);
+        localRotation = glm::normalize(Math::Inverse(_parent->Rotation()) * rotation);
     } else {
-        _localPosition = position;
-        _localRotation = glm::normalize(rotation);
+        localRotation = glm::normalize(rotation);
     }
-    Invalidate();
+    uint8_t changes = 0;
+    if (!SameBits(localPosition, _localPosition))
+        changes |= WORLD_CHANGED;
+    if (!SameBits(localRotation, _localRotation))
+        changes |= ALL_CHANGED;
+    _localPosition = localPosition;
+    _localRotation = localRotation;
+    Invalidate(changes);
 }
 
 Vector3 Transform::LossyScale() const {
@@ -96,17 +148,20 @@ void Transform::LookAt(const Vector3& target, const Vector3& up) {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    UpdateWorld();
+    if (_worldDirty)
+        UpdateWorld();
     return Vector3(_localToWorld * Vector4(local, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-    UpdateWorld();
+    if (_worldDirty)
+        UpdateWorld();
     return Vector3(glm::inverse(_localToWorld) * Vector4(world, 1.0f));
 }
 
 const Matrix4& Transform::LocalToWorldMatrix() const {
-    UpdateWorld();
+    if (_worldDirty)
+        UpdateWorld();
     return _localToWorld;
 }
 

@@ -190,6 +190,7 @@ void DeleteTree(GameObject* object) {
     for (const auto& c : object->Components())
         RemoveBehaviour(*c);
     delete object;
+    EngineAccess::StructureChanged();
 }
 
 }  // namespace
@@ -330,8 +331,10 @@ void FlushDestroyed() {
             RemoveBehaviour(*c);
             auto& list = EngineAccess::ComponentList(c->GetGameObject());
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
-            if (it != list.end())
+            if (it != list.end()) {
                 list.erase(it);
+                EngineAccess::StructureChanged();
+            }
         }
     }
     while (!g_destroyQueue.empty()) {

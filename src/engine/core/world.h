@@ -22,8 +22,11 @@ struct EngineAccess {
     }
     /// An active flag or a parent changed: every cached ActiveInHierarchy is worked out again.
     static void HierarchyChanged();
+    /// An object or a component was made or deleted (see GameObject::StructureVersion).
+    static void StructureChanged();
     static bool& Destroying(GameObject& o) { return o._destroying; }
     static bool& KeptAcrossLoads(GameObject& o) { return o._keptAcrossLoads; }
+    /// The components of an object, for removing one (the caller reports it with StructureChanged).
     static std::vector<std::unique_ptr<Component>>& ComponentList(GameObject& o) { return o._components; }
     /// Unlinks a transform from its parent without any hooks (the subtree is being deleted).
     static void DetachSilently(Transform& t);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "engine/ui/ui_module.h"
 #include "platform/ui.h"
@@ -16,11 +17,20 @@ void Canvas::Reflect(Reflector<Canvas>& r) {
 float Canvas::ScaleFactor() const {
     if (_renderMode == CanvasRenderMode::WorldSpace)
         return 1;
+    int width = Screen::Width(), height = Screen::Height();
+    ScaleMemo& memo = _scaleMemo;
+    if (memo.width == width && memo.height == height &&
+        std::memcmp(&memo.referenceResolution, &_referenceResolution, sizeof(Vector2)) == 0 &&
+        std::memcmp(&memo.matchWidthOrHeight, &_matchWidthOrHeight, sizeof(float)) == 0) {
+        return memo.scale;  // the same inputs give the same bits
+    }
     // Blends the width and height ratios in log space, so a screen twice as wide and half as
     // high as the reference keeps the scale at one for an even match.
-    float w = std::log(static_cast<float>(Screen::Width()) / std::max(1.0f, _referenceResolution.x));
-    float h = std::log(static_cast<float>(Screen::Height()) / std::max(1.0f, _referenceResolution.y));
-    return std::exp(w + (h - w) * Math::Clamp01(_matchWidthOrHeight));
+    float w = std::log(static_cast<float>(width) / std::max(1.0f, _referenceResolution.x));
+    float h = std::log(static_cast<float>(height) / std::max(1.0f, _referenceResolution.y));
+    memo = {width, height, _referenceResolution, _matchWidthOrHeight,
+            std::exp(w + (h - w) * Math::Clamp01(_matchWidthOrHeight))};
+    return memo.scale;
 }
 
 Vector2 Canvas::Size() const {
