@@ -9,8 +9,10 @@
 namespace physics_detail {
 namespace {
 
-// Room for a busy level; beyond it the vectors grow once and keep the size.
-constexpr size_t RESERVED_PAIRS = 1024;
+// Room for a pile of sixty bots at a landing point, whose bones touch each other in some 6,000
+// pairs; beyond it the vectors grow once and keep the size. Pages a level never reaches are never
+// touched, so the reserve costs nothing at start.
+constexpr size_t RESERVED_PAIRS = 8192;
 
 uint64_t PairKey(const ColliderState& a, const ColliderState& b) {
     return static_cast<uint64_t>(a.id) << 32 | b.id;
