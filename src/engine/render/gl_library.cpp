@@ -59,13 +59,15 @@ bool LoadGlLibrary(std::string& error) {
     return false;
 }
 
-// Each pointer has the type libepoxy's header declares; its first value is its forwarder.
-#define LK_GL(NAME)                                  \
-    namespace {                                      \
-    constexpr char NAME##_symbol[] = "epoxy_" #NAME; \
-    }                                                \
-    extern "C" decltype(epoxy_##NAME) epoxy_##NAME;  \
-    decltype(epoxy_##NAME) epoxy_##NAME =            \
+// Each pointer has the type libepoxy's header declares; its first value is its forwarder. The
+// pointers are hidden: were the program to export them (it would, for a libepoxy linked at start,
+// as the sanitizer test builds do), libepoxy's own code would use them in place of its pointers.
+#define LK_GL(NAME)                                                                       \
+    namespace {                                                                           \
+    constexpr char NAME##_symbol[] = "epoxy_" #NAME;                                      \
+    }                                                                                     \
+    extern "C" __attribute__((visibility("hidden"))) decltype(epoxy_##NAME) epoxy_##NAME; \
+    decltype(epoxy_##NAME) epoxy_##NAME =                                                 \
         &Forwarder<decltype(epoxy_##NAME)>::First<&epoxy_##NAME, NAME##_symbol>;
 
 LK_GL(glActiveTexture)
