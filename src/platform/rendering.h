@@ -63,14 +63,20 @@ public:
     std::string name;
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // RGBA, rows from the top
+    /// RGBA, rows from the top. A picture made in memory (a font atlas) fills it at once; one read
+    /// from a file is decoded on the first `Pixels()`, so a run that never draws never decodes.
+    mutable std::vector<uint8_t> pixels;
     /// Edges kept unstretched when a UI image is larger than the picture (left, bottom, right, top
     /// in pixels); zero for a plainly stretched picture.
     Vector4 border{0, 0, 0, 0};
 
     ~Sprite();
+    /// The RGBA rows, decoded from the sprite's file first if they are still there.
+    const std::vector<uint8_t>& Pixels() const;
 
 private:
+    friend struct SpriteFile;  // the loader, which checks the file and leaves its decode to Pixels()
+    mutable std::string _file;
     friend struct GpuCopy;  // the engine's GPU copy, rebuilt when the device changes
     mutable uint32_t _deviceHandle = 0;
     mutable uint32_t _deviceGeneration = 0;

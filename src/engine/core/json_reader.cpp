@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/quick_json_parser.h"
+
 using nlohmann::json;
 
 namespace {
@@ -124,9 +126,12 @@ bool JsonReader::Parse(const std::filesystem::path& path, json& out) {
 }
 
 bool JsonReader::ParseText(const std::string& text, json& out) {
-    // The plain parser first: it is several times quicker than one that reports every item to a
-    // tracker. Only a file it refuses, or one nested too deep, is parsed again with the tracker,
+    // The quick reader of plain data files first, then nlohmann's plain parser for what it
+    // declines: both are several times quicker than one that reports every item to a tracker.
+    // Only a file nlohmann refuses, or one nested too deep, is parsed again with the tracker,
     // which names the JSON path of the fault.
+    if (QuickJsonParser::Parse(text, out, MAX_DEPTH))
+        return true;
     out = json::parse(text, nullptr, false);
     if (!out.is_discarded() && NestsWithin(out, static_cast<size_t>(MAX_DEPTH)))
         return true;

@@ -1,5 +1,7 @@
 #include "engine/render/gl_device.h"
 
+#include "engine/render/gl_library.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -23,6 +25,8 @@ uint32_t GlDevice::Generation() {
 }
 
 bool GlDevice::Open(const EngineConfig& config, std::string& error) {
+    if (!LoadGlLibrary(error))
+        return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL video could not start: ") + SDL_GetError();
         return false;

@@ -9,6 +9,10 @@
 #include "engine/core/json_reader.h"
 #include "platform/rendering.h"
 
+struct SpriteFile {
+    static void Set(Sprite& sprite, std::string file) { sprite._file = std::move(file); }
+};
+
 namespace RenderAssets {
 namespace {
 using nlohmann::json;
@@ -91,8 +95,8 @@ std::shared_ptr<void> LoadSprite(const std::string& name, std::string& error) {
     std::string shown = "sprites/" + name + ".png";
     int width = 0, height = 0, channels = 0;
     std::string file = (base / (name + ".png")).string();
-    unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
-    if (!pixels) {
+    // Only the header is read here: the pixels are decoded when the sprite is first drawn.
+    if (!stbi_info(file.c_str(), &width, &height, &channels) || width <= 0 || height <= 0) {
         const char* reason = stbi_failure_reason();
         error = shown + ": expected a readable PNG (" + (reason ? reason : "unknown reason") + ")";
         return nullptr;
@@ -101,8 +105,7 @@ std::shared_ptr<void> LoadSprite(const std::string& name, std::string& error) {
     sprite->name = name;
     sprite->width = width;
     sprite->height = height;
-    sprite->pixels.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
-    stbi_image_free(pixels);
+    SpriteFile::Set(*sprite, std::move(file));
 
     std::filesystem::path sidecar = base / (name + ".json");
     if (std::filesystem::exists(sidecar)) {

@@ -1,0 +1,257 @@
+#include "engine/core/quick_json_parser.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+using nlohmann::json;
+
+class Reader {
+public:
+    Reader(std::string_view text, int maxDepth)
+        : _at(text.data()), _end(text.data() + text.size()), _depth(maxDepth) {}
+
+    bool Document(json& out) {
+        SkipSpace();
+        if (!Value(out))
+            return false;
+        SkipSpace();
+        return _at == _end;
+    }
+
+private:
+    const char* _at;
+    const char* _end;
+    int _depth;  // containers that may still open
+
+    void SkipSpace() {
+        while (_at < _end && (*_at == ' ' || *_at == '\n' || *_at == '\r' || *_at == '\t'))
+            ++_at;
+    }
+
+    bool Literal(std::string_view word) {
+        if (static_cast<size_t>(_end - _at) < word.size() || std::string_view(_at, word.size()) != word)
+            return false;
+        _at += word.size();
+        return true;
+    }
+
+    bool Value(json& out) {
+        if (_at == _end)
+            return false;
+        switch (*_at) {
+            case '{':
+                return Object(out);
+            case '[':
+                return Array(out);
+            case '"': {
+                out = json::string_t();
+                return String(out.get_ref<json::string_t&>());
+            }
+            case 't':
+                out = true;
+                return Literal("true");
+            case 'f':
+                out = false;
+                return Literal("false");
+            case 'n':
+                out = nullptr;
+                return Literal("null");
+            default:
+                return Number(out);
+        }
+    }
+
+    // Steps into a container at its opening bracket; false when it nests too deep.
+    bool Open() {
+        if (--_depth < 0)
+            return false;
+        ++_at;
+        SkipSpace();
+        return true;
+    }
+
+    // At the container's end (`closed` set) or past a comma before the next item; false at anything
+    // else.
+    bool Next(char closer, bool& closed) {
+        SkipSpace();
+        if (_at == _end)
+            return false;
+        closed = *_at == closer;
+        if (!closed && *_at != ',')
+            return false;
+        ++_at;
+        if (closed)
+            ++_depth;
+        else
+            SkipSpace();
+        return true;
+    }
+
+    bool Object(json& out) {
+        if (!Open())
+            return false;
+        out = json::object();
+        json::object_t& object = out.get_ref<json::object_t&>();
+        bool closed = _at < _end && *_at == '}';
+        if (closed)
+            return Next('}', closed);
+        std::string key;
+        while (!closed) {
+            if (_at == _end || *_at != '"')
+                return false;
+            key.clear();
+            if (!String(key))
+                return false;
+            SkipSpace();
+            if (_at == _end || *_at != ':')
+                return false;
+            ++_at;
+            SkipSpace();
+            // A repeated key is written over, as nlohmann's reader does.
+            if (!Value(object[key]) || !Next('}', closed))
+                return false;
+        }
+        return true;
+    }
+
+    bool Array(json& out) {
+        if (!Open())
+            return false;
+        out = json::array();
+        json::array_t& array = out.get_ref<json::array_t&>();
+        bool closed = _at < _end && *_at == ']';
+        if (closed)
+            return Next(']', closed);
+        while (!closed) {
+            array.emplace_back();
+            if (!Value(array.back()) || !Next(']', closed))
+                return false;
+        }
+        return true;
+    }
+
+    // ASCII text with the one-letter escapes; a \u escape, a control character or any byte past
+    // ASCII (whose UTF-8 nlohmann checks) is declined.
+    bool String(std::string& out) {
+        ++_at;
+        while (_at < _end) {
+            const char* run = _at;
+            while (_at < _end && *_at != '"' && *_at != '\\' && static_cast<unsigned char>(*_at) >= 0x20 &&
+                   static_cast<unsigned char>(*_at) < 0x80)
+                ++_at;
+            out.append(run, _at);
+            if (_at == _end)
+                return false;
+            if (*_at == '"') {
+                ++_at;
+                return true;
+            }
+            if (*_at != '\\' || _end - _at < 2)
+                return false;
+            char escaped = 0;
+            switch (_at[1]) {
+                case '"':
+                    escaped = '"';
+                    break;
+                case '\\':
+                    escaped = '\\';
+                    break;
+                case '/':
+                    escaped = '/';
+                    break;
+                case 'b':
+                    escaped = '\b';
+                    break;
+                case 'f':
+                    escaped = '\f';
+                    break;
+                case 'n':
+                    escaped = '\n';
+                    break;
+                case 'r':
+                    escaped = '\r';
+                    break;
+                case 't':
+                    escaped = '\t';
+                    break;
+                default:
+                    return false;
+            }
+            out.push_back(escaped);
+            _at += 2;
+        }
+        return false;
+    }
+
+    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+    // JSON's number grammar; the value is worked out the way nlohmann's lexer does it (strtoll,
+    // strtoull or strtod on the token), and a whole number out of range or a number no double
+    // holds is declined.
+    bool Number(json& out) {
+        const char* start = _at;
+        const char* p = _at;
+        bool negative = p < _end && *p == '-';
+        if (negative)
+            ++p;
+        if (p == _end || !Digit(*p))
+            return false;
+        if (*p == '0')
+            ++p;
+        else
+            while (p < _end && Digit(*p))
+                ++p;
+        bool whole = true;
+        if (p < _end && *p == '.') {
+            whole = false;
+            ++p;
+            if (p == _end || !Digit(*p))
+                return false;
+            while (p < _end && Digit(*p))
+                ++p;
+        }
+        if (p < _end && (*p == 'e' || *p == 'E')) {
+            whole = false;
+            ++p;
+            if (p < _end && (*p == '+' || *p == '-'))
+                ++p;
+            if (p == _end || !Digit(*p))
+                return false;
+            while (p < _end && Digit(*p))
+                ++p;
+        }
+        // strtod and friends need the token to end: a number the text ends in is declined (no
+        // data file ends in one).
+        if (p == _end)
+            return false;
+        char* stop = nullptr;
+        errno = 0;
+        if (whole && negative) {
+            long long value = std::strtoll(start, &stop, 10);
+            if (errno != 0 || stop != p)
+                return false;
+            out = static_cast<json::number_integer_t>(value);
+        } else if (whole) {
+            unsigned long long value = std::strtoull(start, &stop, 10);
+            if (errno != 0 || stop != p)
+                return false;
+            out = static_cast<json::number_unsigned_t>(value);
+        } else {
+            double value = std::strtod(start, &stop);
+            if (stop != p || !std::isfinite(value))
+                return false;
+            out = value;
+        }
+        _at = p;
+        return true;
+    }
+};
+
+}  // namespace
+
+bool QuickJsonParser::Parse(std::string_view text, json& out, int maxDepth) {
+    Reader reader(text, maxDepth);
+    return reader.Document(out);
+}

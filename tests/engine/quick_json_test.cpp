@@ -1,0 +1,120 @@
+// The quick reader of data files against nlohmann's parser: wherever it accepts a text it must give
+// the very document nlohmann gives (value types included), and it must decline what it cannot read
+// that way, so the file goes on to nlohmann, which reads it or names the fault.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/quick_json_parser.h"
+#include "engine_fixture.h"
+
+namespace {
+using nlohmann::json;
+
+// Equal values of equal types all the way down (json's == takes 1 and 1.0 and 1u as equal).
+bool Same(const json& a, const json& b) {
+    if (a.type() != b.type())
+        return false;
+    if (a.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (i.key() != j.key() || !Same(*i, *j))
+                return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!Same(a[i], b[i]))
+                return false;
+        return true;
+    }
+    if (a.is_number_float())
+        return std::signbit(a.get<double>()) == std::signbit(b.get<double>()) && a == b;
+    return a == b;
+}
+
+std::string Nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']') + " ";
+}
+
+TEST(QuickJsonParser, GivesNlohmannsDocumentOrDeclines) {
+    struct Case {
+        std::string text;
+        bool read;  // whether the quick reader takes it
+    };
+    const Case cases[] = {
+        {R"({"a": 1, "b": -2, "c": 0, "d": -0, "e": 1.5, "f": -0.0, "g": 1e3, "h": 2E-2, "i": 0.1})", true},
+        {R"({"big": 18446744073709551615, "low": -9223372036854775808, "tiny": 4.9e-324})", true},
+        {R"({"s": "a\"b\\c\/d\b\f\n\r\t", "t": true, "u": false, "v": null, "w": [], "x": {}})", true},
+        {R"({"k": 1, "k": [2, {"k": 3}]})", true},  // the last of a repeated key
+        {" \t\r\n[1, [2, [3]], \"x\"] \n", true},
+        {Nested(256), true},
+        {Nested(257), false},                       // nlohmann's path names the depth fault
+        {R"({"n": 18446744073709551616})", false},  // too large for a whole number: nlohmann's double
+        {R"({"n": -9223372036854775809})", false},
+        {R"({"n": 1e400})", false},
+        {R"({"s": "\u00e9"})", false},
+        {"{\"s\": \"\xc3\xa9\"}", false},
+        {"{\"s\": \"\xff\"}", false},
+        {"\xef\xbb\xbf{}", false},
+        {R"({"n": 01})", false},
+        {R"({"n": 1.})", false},
+        {R"({"n": .5})", false},
+        {R"({"n": +1})", false},
+        {R"({"n": 1e})", false},
+        {R"({"n": 0x10})", false},
+        {R"({"a": 1,})", false},
+        {R"([1 2])", false},
+        {R"({"a" 1})", false},
+        {R"({"a": tru})", false},
+        {"{\"s\": \"a\tb\"}", false},
+        {R"({"a": 1} x)", false},
+        {R"({"a": 1} // note)", false},
+        {"", false},
+        {"   ", false},
+        {"7", false},
+        {R"("text")", true},
+    };
+    for (const Case& c : cases) {
+        json quick;
+        bool read = QuickJsonParser::Parse(c.text, quick, 256);
+        EXPECT_EQ(read, c.read) << c.text;
+        if (read) {
+            json plain = json::parse(c.text, nullptr, false);
+            EXPECT_TRUE(Same(quick, plain))
+                << c.text << "\nquick: " << quick.dump() << "\nnlohmann: " << plain.dump();
+        }
+    }
+}
+
+TEST(QuickJsonParser, ReadsEveryShippedAndFixtureFileAsNlohmannDoes) {
+    int files = 0;
+    for (const std::filesystem::path& root :
+         {std::filesystem::path(LK_DEFAULT_ASSETS_DIR), FixturesDir() / "fixtures"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".json")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            json plain = json::parse(text.str(), nullptr, false);
+            json quick;
+            if (QuickJsonParser::Parse(text.str(), quick, 256)) {
+                ++files;
+                EXPECT_FALSE(plain.is_discarded()) << entry.path() << " is taken though nlohmann refuses it";
+                EXPECT_TRUE(Same(quick, plain)) << entry.path();
+            } else if (root == std::filesystem::path(LK_DEFAULT_ASSETS_DIR)) {
+                ADD_FAILURE() << entry.path() << ": a shipped file goes the slow way";
+            }
+        }
+    }
+    EXPECT_GT(files, 50);
+}
+
+}  // namespace
