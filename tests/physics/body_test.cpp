@@ -199,6 +199,41 @@ INSTANTIATE_TEST_SUITE_P(Pieces, KinematicMoveTest,
                                            KinematicMoveCase{"LongAtOnce", 0.6f, false, 0.0f}),
                          CaseName());
 
+// An animated bone whose only collider is a trigger has no shape of its own in Bullet; wherever it
+// was carried meanwhile, the moment its collider turns solid it is found, met and simulated there.
+TEST_F(PhysicsTest, ATriggerOnlyKinematicBodyTurnsSolidAndDynamicWhereItWasCarried) {
+    Floor();
+    GameObject* bone = BodyBox("Bone", {0, 4, 0}, {0.5f, 0.5f, 0.5f});
+    Body(bone)->SetIsKinematic(true);
+    bone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    Steps(2);
+    for (int i = 1; i <= 24; ++i) {  // half a metre a step: a sweep, not a teleport
+        bone->GetTransform().SetPosition({0.5f * static_cast<float>(i), 4, 0});
+        Steps(1);
+    }
+    bone->GetComponent<BoxCollider>()->SetIsTrigger(false);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({12, 10, 0}, {0, -1, 0}, hit, 20));
+    EXPECT_EQ(hit.GetGameObject(), bone);
+    EXPECT_NEAR(hit.distance, 5.75f, 1e-3f);
+    std::vector<Collider*> found;
+    Physics::OverlapSphere({12, 4, 0}, 0.1f, found);
+    EXPECT_EQ(found.size(), 1u);
+
+    GameObject* crate = BodyBox("Crate", {12, 5.5f, 0}, {0.4f, 0.4f, 0.4f});
+    ContactProbe* crateProbe = Probe(crate);
+    Steps(40);
+    EXPECT_EQ(crateProbe->Count("CollisionEnter:Bone"), 1);
+    EXPECT_NEAR(crate->GetTransform().Position().y, 4.45f, 0.05f);  // resting on the bone
+
+    Body(bone)->SetIsKinematic(false);
+    ContactProbe* boneProbe = Probe(bone);
+    Steps(80);
+    EXPECT_EQ(boneProbe->Count("CollisionEnter:Floor"), 1);
+    EXPECT_NEAR(bone->GetTransform().Position().x, 12.0f, 0.3f);
+    EXPECT_NEAR(bone->GetTransform().Position().y, 0.25f, 0.05f);
+}
+
 TEST_F(PhysicsTest, ATransformMovedByCodeTeleportsItsBodyBeforeTheNextStep) {
     GameObject* box = BodyBox("Box", {0, 5, 0});
     Body(box)->SetUseGravity(false);

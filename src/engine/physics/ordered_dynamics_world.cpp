@@ -27,7 +27,15 @@ OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphas
     _constraints.reserve(RESERVED_MANIFOLDS);
 }
 
+bool OrderedDynamicsWorld::BoundsUnread(const btCollisionObject& object) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    return object.isKinematicObject() && shape->isCompound() &&
+           static_cast<const btCompoundShape*>(shape)->getNumChildShapes() == 0;
+}
+
 void OrderedDynamicsWorld::UpdateBounds(btCollisionObject& object) {
+    if (BoundsUnread(object))
+        return;
     updateSingleAabb(&object);
     object.setUserIndex3(object.getUpdateRevisionInternal());
 }

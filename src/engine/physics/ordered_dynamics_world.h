@@ -29,8 +29,15 @@ public:
     static void MarkBoundsStale(btCollisionObject& object) { object.setUserIndex3(STALE_BOUNDS); }
     /// Sets the bounds of every awake object, as Bullet does, but not those of a static or kinematic
     /// one still at the pose its bounds were set for: they depend on that pose alone (only a dynamic
-    /// body's also cover where it is heading).
+    /// body's also cover where it is heading); nor those nothing reads (see BoundsUnread).
     void updateAabbs() override;
+    /// A kinematic body whose compound holds no shape (an animated bone whose colliders are all
+    /// triggers, each an object of its own) meets nothing wherever its bounds are: the pair filter
+    /// refuses its pairs, queries look only at a body's children, and waking it by its bounds does
+    /// nothing lasting (it never sleeps; the deactivation time that clears is reset when it turns
+    /// dynamic). Its bounds are set when it joins the world and when it gets its first child, and
+    /// left where they are while it moves.
+    static bool BoundsUnread(const btCollisionObject& object);
 
 protected:
     void calculateSimulationIslands() override;

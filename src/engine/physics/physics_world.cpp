@@ -199,6 +199,8 @@ void PhysicsWorld::SyncTransforms(LayerMask layers) {
 }
 
 void PhysicsWorld::UpdateBounds(btCollisionObject& object) {
+    if (OrderedDynamicsWorld::BoundsUnread(object))
+        return;
     if (!_deferBounds || !object.isActive()) {
         _world->UpdateBounds(object);
         return;
