@@ -199,6 +199,21 @@ INSTANTIATE_TEST_SUITE_P(Pieces, KinematicMoveTest,
                                            KinematicMoveCase{"LongAtOnce", 0.6f, false, 0.0f}),
                          CaseName());
 
+// A kinematic body's speed follows its moves step by step: it keeps none from a move once it stands
+// still, however long it stood before or stands after.
+TEST_F(PhysicsTest, AKinematicBodyHasTheSpeedOfItsLastStepsMoveOnly) {
+    GameObject* pusher = BodyBox("Pusher", {0, 5, 0});
+    Body(pusher)->SetIsKinematic(true);
+    const float moves[] = {0, 0, 0, 0.3f, 0.3f, 0.3f, 0, 0, 0, 0.2f, 0};
+    float x = 0;
+    for (float move : moves) {
+        x += move;
+        pusher->GetTransform().SetPosition({x, 5, 0});
+        Steps(1);
+        EXPECT_NEAR(Body(pusher)->Velocity().x, move / 0.02f, 1e-2f) << "after a move of " << move;
+    }
+}
+
 // An animated bone whose only collider is a trigger has no shape of its own in Bullet; wherever it
 // was carried meanwhile, the moment its collider turns solid it is found, met and simulated there.
 TEST_F(PhysicsTest, ATriggerOnlyKinematicBodyTurnsSolidAndDynamicWhereItWasCarried) {

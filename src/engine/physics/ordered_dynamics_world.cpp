@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace physics_detail {
 namespace {
@@ -14,12 +15,24 @@ int IslandOf(const btCollisionObject& a, const btCollisionObject& b) {
     return a.getIslandTag() >= 0 ? a.getIslandTag() : b.getIslandTag();
 }
 
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+bool SameBits(const btTransform& a, const btTransform& b) {
+    return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
+           SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+}
+
 }  // namespace
 
 OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                                            btConstraintSolver* solver,
-                                           btCollisionConfiguration* configuration, StableKeyFn stableKey)
-    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), _stableKey(stableKey) {
+                                           btCollisionConfiguration* configuration, StableKeyFn stableKey,
+                                           KinematicMoveFn kinematicMove)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
+      _stableKey(stableKey),
+      _kinematicMove(kinematicMove) {
     _awakeIslands.reserve(RESERVED_OBJECTS);
     _bodies.reserve(RESERVED_OBJECTS);
     _entries.reserve(RESERVED_MANIFOLDS);
@@ -49,6 +62,37 @@ void OrderedDynamicsWorld::updateAabbs() {
             object.getUserIndex3() == object.getUpdateRevisionInternal())
             continue;
         UpdateBounds(object);
+    }
+}
+
+void OrderedDynamicsWorld::saveKinematicState(btScalar timeStep) {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
+            continue;
+        KinematicMove* last = _kinematicMove && !body->getMotionState() ? _kinematicMove(body) : nullptr;
+        if (!last || timeStep == 0) {
+            body->saveKinematicState(timeStep);
+            continue;
+        }
+        // Bullet's derivation reads the two poses and the step, and writes the velocities (also
+        // as the interpolation ones) and the interpolation pose, which ends equal to the pose.
+        if (last->known && timeStep == last->step &&
+            SameBits(body->getInterpolationWorldTransform(), last->from) &&
+            SameBits(body->getWorldTransform(), last->to) &&
+            SameBits(body->getLinearVelocity(), last->linear) &&
+            SameBits(body->getAngularVelocity(), last->angular) &&
+            SameBits(body->getInterpolationLinearVelocity(), last->linear) &&
+            SameBits(body->getInterpolationAngularVelocity(), last->angular) &&
+            SameBits(body->getInterpolationWorldTransform(), body->getWorldTransform()))
+            continue;
+        last->from = body->getInterpolationWorldTransform();
+        body->saveKinematicState(timeStep);
+        last->to = body->getWorldTransform();
+        last->step = timeStep;
+        last->linear = body->getLinearVelocity();
+        last->angular = body->getAngularVelocity();
+        last->known = true;
     }
 }
 

@@ -13,15 +13,27 @@
 
 namespace physics_detail {
 
+/// A kinematic body's last derived velocity: the poses and step it came from and what it gave.
+struct KinematicMove {
+    btTransform from = btTransform::getIdentity();
+    btTransform to = btTransform::getIdentity();
+    btScalar step = 0;
+    btVector3 linear{0, 0, 0};
+    btVector3 angular{0, 0, 0};
+    bool known = false;
+};
+
 class OrderedDynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     /// `stableKey` names a Bullet object by something that does not change with the order of
     /// Bullet's own lists (the engine's ids of its bodies and colliders).
     using StableKeyFn = uint64_t (*)(const btCollisionObject*);
+    /// Where a kinematic body's last derived velocity is kept (null for objects without a place).
+    using KinematicMoveFn = KinematicMove* (*)(btCollisionObject*);
 
     OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                          btConstraintSolver* solver, btCollisionConfiguration* configuration,
-                         StableKeyFn stableKey);
+                         StableKeyFn stableKey, KinematicMoveFn kinematicMove = nullptr);
 
     /// Sets an object's broadphase bounds now and notes the pose they are for.
     void UpdateBounds(btCollisionObject& object);
@@ -40,6 +52,11 @@ public:
     static bool BoundsUnread(const btCollisionObject& object);
 
 protected:
+    /// Derives the velocity of every awake kinematic body from its move, as Bullet does, except
+    /// where the poses, the step and the body's velocities are bit for bit those of its last
+    /// derivation: the same function of the same inputs gives what the body already holds (a
+    /// kinematic body standing still, step after step).
+    void saveKinematicState(btScalar timeStep) override;
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
 
@@ -57,6 +74,7 @@ private:
     void Join(int a, int b);
 
     StableKeyFn _stableKey;
+    KinematicMoveFn _kinematicMove;
     std::vector<char> _awakeIslands;  // by island id
     std::vector<btCollisionObject*> _bodies;
     std::vector<Entry> _entries;
