@@ -199,20 +199,37 @@ INSTANTIATE_TEST_SUITE_P(Pieces, KinematicMoveTest,
                                            KinematicMoveCase{"LongAtOnce", 0.6f, false, 0.0f}),
                          CaseName());
 
+class KinematicSpeedTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
 // A kinematic body's speed follows its moves step by step: it keeps none from a move once it stands
-// still, however long it stood before or stands after.
-TEST_F(PhysicsTest, AKinematicBodyHasTheSpeedOfItsLastStepsMoveOnly) {
+// still, however long it stood before or stands after; and a body made dynamic goes on at the speed
+// of its last move. The same whether its collider is solid or a trigger (then nothing in the world
+// meets the body itself).
+TEST_P(KinematicSpeedTest, AKinematicBodyHasTheSpeedOfItsLastStepsMove) {
     GameObject* pusher = BodyBox("Pusher", {0, 5, 0});
     Body(pusher)->SetIsKinematic(true);
-    const float moves[] = {0, 0, 0, 0.3f, 0.3f, 0.3f, 0, 0, 0, 0.2f, 0};
+    Body(pusher)->SetUseGravity(false);
+    pusher->GetComponent<BoxCollider>()->SetIsTrigger(GetParam());
+    const float moves[] = {0, 0, 0, 0.3f, 0.3f, 0.3f, 0, 0, 0, 0.2f, 0, 0.1f, 0.1f, 0.4f};
     float x = 0;
-    for (float move : moves) {
-        x += move;
+    for (size_t i = 0; i < std::size(moves); ++i) {
+        x += moves[i];
         pusher->GetTransform().SetPosition({x, 5, 0});
         Steps(1);
-        EXPECT_NEAR(Body(pusher)->Velocity().x, move / 0.02f, 1e-2f) << "after a move of " << move;
+        if (i % 2 == 0) {  // unread in between
+            EXPECT_NEAR(Body(pusher)->Velocity().x, moves[i] / 0.02f, 1e-2f) << "after move " << i;
+        }
     }
+    Body(pusher)->SetIsKinematic(false);
+    EXPECT_NEAR(Body(pusher)->Velocity().x, 0.4f / 0.02f, 1e-2f);
+    Steps(5);
+    EXPECT_NEAR(pusher->GetTransform().Position().x, x + 5 * 0.4f, 1e-3f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Colliders, KinematicSpeedTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("TriggerOnly") : std::string("Solid");
+                         });
 
 // An animated bone whose only collider is a trigger has no shape of its own in Bullet; wherever it
 // was carried meanwhile, the moment its collider turns solid it is found, met and simulated there.

@@ -24,6 +24,16 @@ bool SameBits(const btTransform& a, const btTransform& b) {
            SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
 }
 
+// Bullet's setters count as pose changes, where its own derivation writes the fields directly: an
+// object whose bounds were for its pose stays marked so (see UpdateBounds).
+template <class Fn>
+void KeepingBoundsMark(btCollisionObject& object, const Fn& set) {
+    bool current = object.getUserIndex3() == object.getUpdateRevisionInternal();
+    set();
+    if (current)
+        object.setUserIndex3(object.getUpdateRevisionInternal());
+}
+
 }  // namespace
 
 OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -66,6 +76,22 @@ void OrderedDynamicsWorld::updateAabbs() {
 }
 
 void OrderedDynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // A joint's solver rows read both bodies' velocities; a joint between two kinematic bodies is
+    // never solved (it belongs to no island, see solveConstraints). Bullet lists a joint on its
+    // bodies only when it keeps them from colliding, so the joints are looked at here.
+    ++_derivations;
+    if (_kinematicMove) {
+        for (int i = 0; i < m_constraints.size(); ++i) {
+            btRigidBody& a = m_constraints[i]->getRigidBodyA();
+            btRigidBody& b = m_constraints[i]->getRigidBodyB();
+            if (a.isStaticOrKinematicObject() && b.isStaticOrKinematicObject())
+                continue;
+            for (btRigidBody* body : {&a, &b}) {
+                if (KinematicMove* move = _kinematicMove(body))
+                    move->jointedAt = _derivations;
+            }
+        }
+    }
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
         if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
@@ -77,7 +103,7 @@ void OrderedDynamicsWorld::saveKinematicState(btScalar timeStep) {
         }
         // Bullet's derivation reads the two poses and the step, and writes the velocities (also
         // as the interpolation ones) and the interpolation pose, which ends equal to the pose.
-        if (last->known && timeStep == last->step &&
+        if (!last->pending && last->known && timeStep == last->step &&
             SameBits(body->getInterpolationWorldTransform(), last->from) &&
             SameBits(body->getWorldTransform(), last->to) &&
             SameBits(body->getLinearVelocity(), last->linear) &&
@@ -86,6 +112,16 @@ void OrderedDynamicsWorld::saveKinematicState(btScalar timeStep) {
             SameBits(body->getInterpolationAngularVelocity(), last->angular) &&
             SameBits(body->getInterpolationWorldTransform(), body->getWorldTransform()))
             continue;
+        if (BoundsUnread(*body) && last->jointedAt != _derivations) {
+            last->from = body->getInterpolationWorldTransform();
+            last->to = body->getWorldTransform();
+            last->step = timeStep;
+            last->known = false;
+            last->pending = true;
+            KeepingBoundsMark(*body, [&] { body->setInterpolationWorldTransform(last->to); });
+            continue;
+        }
+        last->pending = false;
         last->from = body->getInterpolationWorldTransform();
         body->saveKinematicState(timeStep);
         last->to = body->getWorldTransform();
@@ -94,6 +130,26 @@ void OrderedDynamicsWorld::saveKinematicState(btScalar timeStep) {
         last->angular = body->getAngularVelocity();
         last->known = true;
     }
+}
+
+void OrderedDynamicsWorld::SettleVelocity(btRigidBody& body, KinematicMove& move) {
+    if (!move.pending)
+        return;
+    move.pending = false;
+    // Bullet's own derivation on the poses it would have seen, so the result is its to the bit;
+    // the body's poses of now are put back.
+    KeepingBoundsMark(body, [&] {
+        btTransform pose = body.getWorldTransform();
+        btTransform interpolation = body.getInterpolationWorldTransform();
+        body.setWorldTransform(move.to);
+        body.setInterpolationWorldTransform(move.from);
+        body.saveKinematicState(move.step);
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(interpolation);
+    });
+    move.linear = body.getLinearVelocity();
+    move.angular = body.getAngularVelocity();
+    move.known = true;
 }
 
 void OrderedDynamicsWorld::Join(int a, int b) {

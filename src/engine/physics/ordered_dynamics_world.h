@@ -14,6 +14,7 @@
 namespace physics_detail {
 
 /// A kinematic body's last derived velocity: the poses and step it came from and what it gave.
+/// While `pending`, the derivation waits for its first reader and the body's velocities are stale.
 struct KinematicMove {
     btTransform from = btTransform::getIdentity();
     btTransform to = btTransform::getIdentity();
@@ -21,6 +22,8 @@ struct KinematicMove {
     btVector3 linear{0, 0, 0};
     btVector3 angular{0, 0, 0};
     bool known = false;
+    bool pending = false;
+    uint64_t jointedAt = 0;  // the last derivation pass that found it jointed to a dynamic body
 };
 
 class OrderedDynamicsWorld final : public btDiscreteDynamicsWorld {
@@ -50,12 +53,17 @@ public:
     /// dynamic). Its bounds are set when it joins the world and when it gets its first child, and
     /// left where they are while it moves.
     static bool BoundsUnread(const btCollisionObject& object);
+    /// Gives the body the velocity of a derivation left pending (see saveKinematicState). Whatever
+    /// reads or writes a kinematic body's velocities calls this first.
+    static void SettleVelocity(btRigidBody& body, KinematicMove& move);
 
 protected:
     /// Derives the velocity of every awake kinematic body from its move, as Bullet does, except
     /// where the poses, the step and the body's velocities are bit for bit those of its last
     /// derivation: the same function of the same inputs gives what the body already holds (a
-    /// kinematic body standing still, step after step).
+    /// kinematic body standing still, step after step). A body that meets nothing (BoundsUnread)
+    /// and that no joint ties to a dynamic body gives the solver nothing to read: its derivation
+    /// waits until something reads its velocity (SettleVelocity); a later step's replaces it unread.
     void saveKinematicState(btScalar timeStep) override;
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
@@ -75,6 +83,7 @@ private:
 
     StableKeyFn _stableKey;
     KinematicMoveFn _kinematicMove;
+    uint64_t _derivations = 0;        // passes of saveKinematicState
     std::vector<char> _awakeIslands;  // by island id
     std::vector<btCollisionObject*> _bodies;
     std::vector<Entry> _entries;

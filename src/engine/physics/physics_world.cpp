@@ -167,6 +167,8 @@ void PhysicsWorld::Step(float dt) {
     }
     _staleBounds.clear();
     UpdateJoints(dt);
+    // Read for dynamic bodies only (ImpactVelocity), before any game code could make a kinematic
+    // one dynamic: a kinematic body's pending velocity (see SettleVelocity) is not needed here.
     for (BodyState* body : _bodies)
         body->velocityBefore = body->body->getLinearVelocity();
     _triggerTouches.clear();
