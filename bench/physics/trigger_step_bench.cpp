@@ -67,6 +67,7 @@ void SetBox(GameObject* object, const Vector3& size, bool trigger) {
 struct Scene {
     std::vector<EnterCounter*> enterCounters;
     StayCounter* character = nullptr;
+    std::vector<Transform*> bots;
 };
 
 Scene Build() {
@@ -111,6 +112,7 @@ Scene Build() {
         Vector3 centre(static_cast<float>(i % 8) * 2 - 7, 0, static_cast<float>(i / 8) * 2 - 4);
         bot->GetTransform().SetPosition(centre);
         bot->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        scene.bots.push_back(&bot->GetTransform());
         // Bones: trigger boxes riding on the bot's kinematic body.
         const Vector3 bones[3][2] = {{{0, 1.2f, 0}, {0.5f, 0.7f, 0.3f}},
                                      {{0, 0.5f, 0}, {0.4f, 0.6f, 0.3f}},
@@ -141,8 +143,23 @@ void PhysicsStepOfACrowdOfTriggers(benchmark::State& state) {
     long before = scene.character->events;
     HeapCounter::Reset();
     int measured = 0;
-    // The bots stand still, so nothing is pushed to Bullet: the step is about their pairs.
+    // Arg 0: the bots stand still, so nothing is pushed to Bullet: the step is about their pairs.
+    // Arg 1: every bot sways a few centimetres a step, as an animation carries a bot's bones: its
+    // body (all of whose colliders are triggers) and its trigger volumes move each step.
+    bool sway = state.range(0) != 0;
+    std::vector<Vector3> homes;
+    for (Transform* bot : scene.bots)
+        homes.push_back(bot->Position());
     for (auto _ : state) {
+        if (sway) {
+            float t = static_cast<float>(measured) * STEP;
+            for (size_t i = 0; i < scene.bots.size(); ++i) {
+                float phase = t * 3 + static_cast<float>(i);
+                scene.bots[i]->SetPositionAndRotation(
+                    homes[i] + Vector3(0.1f * std::sin(phase), 0, 0.1f * std::cos(phase)),
+                    Math::AngleAxis(12 * std::sin(phase), {0, 1, 0}));
+            }
+        }
         world->Step(STEP);
         ++measured;
     }
@@ -155,7 +172,7 @@ void PhysicsStepOfACrowdOfTriggers(benchmark::State& state) {
     state.counters["enters"] = static_cast<double>(enters);
     Engine::Shutdown();
 }
-BENCHMARK(PhysicsStepOfACrowdOfTriggers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhysicsStepOfACrowdOfTriggers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

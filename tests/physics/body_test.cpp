@@ -199,6 +199,73 @@ INSTANTIATE_TEST_SUITE_P(Pieces, KinematicMoveTest,
                                            KinematicMoveCase{"LongAtOnce", 0.6f, false, 0.0f}),
                          CaseName());
 
+class KinematicSpeedTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+// A kinematic body's speed follows its moves step by step: it keeps none from a move once it stands
+// still, however long it stood before or stands after; and a body made dynamic goes on at the speed
+// of its last move. The same whether its collider is solid or a trigger (then nothing in the world
+// meets the body itself).
+TEST_P(KinematicSpeedTest, AKinematicBodyHasTheSpeedOfItsLastStepsMove) {
+    GameObject* pusher = BodyBox("Pusher", {0, 5, 0});
+    Body(pusher)->SetIsKinematic(true);
+    Body(pusher)->SetUseGravity(false);
+    pusher->GetComponent<BoxCollider>()->SetIsTrigger(GetParam());
+    const float moves[] = {0, 0, 0, 0.3f, 0.3f, 0.3f, 0, 0, 0, 0.2f, 0, 0.1f, 0.1f, 0.4f};
+    float x = 0;
+    for (size_t i = 0; i < std::size(moves); ++i) {
+        x += moves[i];
+        pusher->GetTransform().SetPosition({x, 5, 0});
+        Steps(1);
+        if (i % 2 == 0) {  // unread in between
+            EXPECT_NEAR(Body(pusher)->Velocity().x, moves[i] / 0.02f, 1e-2f) << "after move " << i;
+        }
+    }
+    Body(pusher)->SetIsKinematic(false);
+    EXPECT_NEAR(Body(pusher)->Velocity().x, 0.4f / 0.02f, 1e-2f);
+    Steps(5);
+    EXPECT_NEAR(pusher->GetTransform().Position().x, x + 5 * 0.4f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colliders, KinematicSpeedTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("TriggerOnly") : std::string("Solid");
+                         });
+
+// An animated bone whose only collider is a trigger has no shape of its own in Bullet; wherever it
+// was carried meanwhile, the moment its collider turns solid it is found, met and simulated there.
+TEST_F(PhysicsTest, ATriggerOnlyKinematicBodyTurnsSolidAndDynamicWhereItWasCarried) {
+    Floor();
+    GameObject* bone = BodyBox("Bone", {0, 4, 0}, {0.5f, 0.5f, 0.5f});
+    Body(bone)->SetIsKinematic(true);
+    bone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    Steps(2);
+    for (int i = 1; i <= 24; ++i) {  // half a metre a step: a sweep, not a teleport
+        bone->GetTransform().SetPosition({0.5f * static_cast<float>(i), 4, 0});
+        Steps(1);
+    }
+    bone->GetComponent<BoxCollider>()->SetIsTrigger(false);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({12, 10, 0}, {0, -1, 0}, hit, 20));
+    EXPECT_EQ(hit.GetGameObject(), bone);
+    EXPECT_NEAR(hit.distance, 5.75f, 1e-3f);
+    std::vector<Collider*> found;
+    Physics::OverlapSphere({12, 4, 0}, 0.1f, found);
+    EXPECT_EQ(found.size(), 1u);
+
+    GameObject* crate = BodyBox("Crate", {12, 5.5f, 0}, {0.4f, 0.4f, 0.4f});
+    ContactProbe* crateProbe = Probe(crate);
+    Steps(40);
+    EXPECT_EQ(crateProbe->Count("CollisionEnter:Bone"), 1);
+    EXPECT_NEAR(crate->GetTransform().Position().y, 4.45f, 0.05f);  // resting on the bone
+
+    Body(bone)->SetIsKinematic(false);
+    ContactProbe* boneProbe = Probe(bone);
+    Steps(80);
+    EXPECT_EQ(boneProbe->Count("CollisionEnter:Floor"), 1);
+    EXPECT_NEAR(bone->GetTransform().Position().x, 12.0f, 0.3f);
+    EXPECT_NEAR(bone->GetTransform().Position().y, 0.25f, 0.05f);
+}
+
 TEST_F(PhysicsTest, ATransformMovedByCodeTeleportsItsBodyBeforeTheNextStep) {
     GameObject* box = BodyBox("Box", {0, 5, 0});
     Body(box)->SetUseGravity(false);

@@ -32,6 +32,32 @@ TEST_F(PhysicsTest, AFixedJointKeepsTwoBodiesInTheirRelativePose) {
     EXPECT_NEAR(offset.z, 0.0f, 0.05f);
 }
 
+// A kinematic anchor whose only collider is a trigger meets nothing itself, but a joint to a
+// dynamic body reads its speed as it is carried: the weight follows it just as it follows a solid
+// anchor carried the same way beside it.
+TEST_F(PhysicsTest, AJointCarriesItsWeightAlikeFromASolidAndFromATriggerOnlyAnchor) {
+    GameObject* anchors[2];
+    GameObject* weights[2];
+    for (int k = 0; k < 2; ++k) {
+        float x = 10.0f * static_cast<float>(k);
+        anchors[k] = BodyBox(k ? "TriggerAnchor" : "SolidAnchor", {x, 5, 0});
+        Body(anchors[k])->SetIsKinematic(true);
+        anchors[k]->GetComponent<BoxCollider>()->SetIsTrigger(k == 1);
+        weights[k] = BodyBox("Weight", {x + 1.5f, 5, 0});
+        weights[k]->AddComponent<FixedJoint>()->SetConnectedBody(Body(anchors[k]));
+    }
+    Steps(10);
+    for (int i = 1; i <= 30; ++i) {
+        for (int k = 0; k < 2; ++k)
+            anchors[k]->GetTransform().SetPosition(
+                {10.0f * static_cast<float>(k), 5, 0.05f * static_cast<float>(i)});
+        Steps(1);
+        Vector3 solid = weights[0]->GetTransform().Position() - anchors[0]->GetTransform().Position();
+        Vector3 trigger = weights[1]->GetTransform().Position() - anchors[1]->GetTransform().Position();
+        EXPECT_NEAR(Math::Distance(solid, trigger), 0.0f, 1e-4f) << "step " << i;
+    }
+}
+
 TEST_F(PhysicsTest, ABreakForceOfZeroBreaksTheJointAtTheNextStep) {
     Floor();
     GameObject* item = BodyBox("Item", {0, 3, 0});

@@ -82,8 +82,10 @@ bool SendToSide(Collider& receiver, const Fn& call) {
 Vector3 ImpactVelocity(const ColliderState& state) {
     if (!state.body)
         return Math::ZERO;
-    if (state.body->component->IsKinematic())
+    if (state.body->component->IsKinematic()) {
+        OrderedDynamicsWorld::SettleVelocity(*state.body->body, state.body->kinematicMove);
         return FromBt(state.body->body->getLinearVelocity());
+    }
     return FromBt(state.body->velocityBefore);
 }
 

@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace physics_detail {
 namespace {
@@ -14,12 +15,34 @@ int IslandOf(const btCollisionObject& a, const btCollisionObject& b) {
     return a.getIslandTag() >= 0 ? a.getIslandTag() : b.getIslandTag();
 }
 
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+bool SameBits(const btTransform& a, const btTransform& b) {
+    return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
+           SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+}
+
+// Bullet's setters count as pose changes, where its own derivation writes the fields directly: an
+// object whose bounds were for its pose stays marked so (see UpdateBounds).
+template <class Fn>
+void KeepingBoundsMark(btCollisionObject& object, const Fn& set) {
+    bool current = object.getUserIndex3() == object.getUpdateRevisionInternal();
+    set();
+    if (current)
+        object.setUserIndex3(object.getUpdateRevisionInternal());
+}
+
 }  // namespace
 
 OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                                            btConstraintSolver* solver,
-                                           btCollisionConfiguration* configuration, StableKeyFn stableKey)
-    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), _stableKey(stableKey) {
+                                           btCollisionConfiguration* configuration, StableKeyFn stableKey,
+                                           KinematicMoveFn kinematicMove)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
+      _stableKey(stableKey),
+      _kinematicMove(kinematicMove) {
     _awakeIslands.reserve(RESERVED_OBJECTS);
     _bodies.reserve(RESERVED_OBJECTS);
     _entries.reserve(RESERVED_MANIFOLDS);
@@ -27,7 +50,15 @@ OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphas
     _constraints.reserve(RESERVED_MANIFOLDS);
 }
 
+bool OrderedDynamicsWorld::BoundsUnread(const btCollisionObject& object) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    return object.isKinematicObject() && shape->isCompound() &&
+           static_cast<const btCompoundShape*>(shape)->getNumChildShapes() == 0;
+}
+
 void OrderedDynamicsWorld::UpdateBounds(btCollisionObject& object) {
+    if (BoundsUnread(object))
+        return;
     updateSingleAabb(&object);
     object.setUserIndex3(object.getUpdateRevisionInternal());
 }
@@ -42,6 +73,83 @@ void OrderedDynamicsWorld::updateAabbs() {
             continue;
         UpdateBounds(object);
     }
+}
+
+void OrderedDynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // A joint's solver rows read both bodies' velocities; a joint between two kinematic bodies is
+    // never solved (it belongs to no island, see solveConstraints). Bullet lists a joint on its
+    // bodies only when it keeps them from colliding, so the joints are looked at here.
+    ++_derivations;
+    if (_kinematicMove) {
+        for (int i = 0; i < m_constraints.size(); ++i) {
+            btRigidBody& a = m_constraints[i]->getRigidBodyA();
+            btRigidBody& b = m_constraints[i]->getRigidBodyB();
+            if (a.isStaticOrKinematicObject() && b.isStaticOrKinematicObject())
+                continue;
+            for (btRigidBody* body : {&a, &b}) {
+                if (KinematicMove* move = _kinematicMove(body))
+                    move->jointedAt = _derivations;
+            }
+        }
+    }
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
+            continue;
+        KinematicMove* last = _kinematicMove && !body->getMotionState() ? _kinematicMove(body) : nullptr;
+        if (!last || timeStep == 0) {
+            body->saveKinematicState(timeStep);
+            continue;
+        }
+        // Bullet's derivation reads the two poses and the step, and writes the velocities (also
+        // as the interpolation ones) and the interpolation pose, which ends equal to the pose.
+        if (!last->pending && last->known && timeStep == last->step &&
+            SameBits(body->getInterpolationWorldTransform(), last->from) &&
+            SameBits(body->getWorldTransform(), last->to) &&
+            SameBits(body->getLinearVelocity(), last->linear) &&
+            SameBits(body->getAngularVelocity(), last->angular) &&
+            SameBits(body->getInterpolationLinearVelocity(), last->linear) &&
+            SameBits(body->getInterpolationAngularVelocity(), last->angular) &&
+            SameBits(body->getInterpolationWorldTransform(), body->getWorldTransform()))
+            continue;
+        if (BoundsUnread(*body) && last->jointedAt != _derivations) {
+            last->from = body->getInterpolationWorldTransform();
+            last->to = body->getWorldTransform();
+            last->step = timeStep;
+            last->known = false;
+            last->pending = true;
+            KeepingBoundsMark(*body, [&] { body->setInterpolationWorldTransform(last->to); });
+            continue;
+        }
+        last->pending = false;
+        last->from = body->getInterpolationWorldTransform();
+        body->saveKinematicState(timeStep);
+        last->to = body->getWorldTransform();
+        last->step = timeStep;
+        last->linear = body->getLinearVelocity();
+        last->angular = body->getAngularVelocity();
+        last->known = true;
+    }
+}
+
+void OrderedDynamicsWorld::SettleVelocity(btRigidBody& body, KinematicMove& move) {
+    if (!move.pending)
+        return;
+    move.pending = false;
+    // Bullet's own derivation on the poses it would have seen, so the result is its to the bit;
+    // the body's poses of now are put back.
+    KeepingBoundsMark(body, [&] {
+        btTransform pose = body.getWorldTransform();
+        btTransform interpolation = body.getInterpolationWorldTransform();
+        body.setWorldTransform(move.to);
+        body.setInterpolationWorldTransform(move.from);
+        body.saveKinematicState(move.step);
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(interpolation);
+    });
+    move.linear = body.getLinearVelocity();
+    move.angular = body.getAngularVelocity();
+    move.known = true;
 }
 
 void OrderedDynamicsWorld::Join(int a, int b) {

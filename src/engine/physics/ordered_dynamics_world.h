@@ -13,15 +13,30 @@
 
 namespace physics_detail {
 
+/// A kinematic body's last derived velocity: the poses and step it came from and what it gave.
+/// While `pending`, the derivation waits for its first reader and the body's velocities are stale.
+struct KinematicMove {
+    btTransform from = btTransform::getIdentity();
+    btTransform to = btTransform::getIdentity();
+    btScalar step = 0;
+    btVector3 linear{0, 0, 0};
+    btVector3 angular{0, 0, 0};
+    bool known = false;
+    bool pending = false;
+    uint64_t jointedAt = 0;  // the last derivation pass that found it jointed to a dynamic body
+};
+
 class OrderedDynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     /// `stableKey` names a Bullet object by something that does not change with the order of
     /// Bullet's own lists (the engine's ids of its bodies and colliders).
     using StableKeyFn = uint64_t (*)(const btCollisionObject*);
+    /// Where a kinematic body's last derived velocity is kept (null for objects without a place).
+    using KinematicMoveFn = KinematicMove* (*)(btCollisionObject*);
 
     OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                          btConstraintSolver* solver, btCollisionConfiguration* configuration,
-                         StableKeyFn stableKey);
+                         StableKeyFn stableKey, KinematicMoveFn kinematicMove = nullptr);
 
     /// Sets an object's broadphase bounds now and notes the pose they are for.
     void UpdateBounds(btCollisionObject& object);
@@ -29,10 +44,27 @@ public:
     static void MarkBoundsStale(btCollisionObject& object) { object.setUserIndex3(STALE_BOUNDS); }
     /// Sets the bounds of every awake object, as Bullet does, but not those of a static or kinematic
     /// one still at the pose its bounds were set for: they depend on that pose alone (only a dynamic
-    /// body's also cover where it is heading).
+    /// body's also cover where it is heading); nor those nothing reads (see BoundsUnread).
     void updateAabbs() override;
+    /// A kinematic body whose compound holds no shape (an animated bone whose colliders are all
+    /// triggers, each an object of its own) meets nothing wherever its bounds are: the pair filter
+    /// refuses its pairs, queries look only at a body's children, and waking it by its bounds does
+    /// nothing lasting (it never sleeps; the deactivation time that clears is reset when it turns
+    /// dynamic). Its bounds are set when it joins the world and when it gets its first child, and
+    /// left where they are while it moves.
+    static bool BoundsUnread(const btCollisionObject& object);
+    /// Gives the body the velocity of a derivation left pending (see saveKinematicState). Whatever
+    /// reads or writes a kinematic body's velocities calls this first.
+    static void SettleVelocity(btRigidBody& body, KinematicMove& move);
 
 protected:
+    /// Derives the velocity of every awake kinematic body from its move, as Bullet does, except
+    /// where the poses, the step and the body's velocities are bit for bit those of its last
+    /// derivation: the same function of the same inputs gives what the body already holds (a
+    /// kinematic body standing still, step after step). A body that meets nothing (BoundsUnread)
+    /// and that no joint ties to a dynamic body gives the solver nothing to read: its derivation
+    /// waits until something reads its velocity (SettleVelocity); a later step's replaces it unread.
+    void saveKinematicState(btScalar timeStep) override;
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
 
@@ -50,6 +82,8 @@ private:
     void Join(int a, int b);
 
     StableKeyFn _stableKey;
+    KinematicMoveFn _kinematicMove;
+    uint64_t _derivations = 0;        // passes of saveKinematicState
     std::vector<char> _awakeIslands;  // by island id
     std::vector<btCollisionObject*> _bodies;
     std::vector<Entry> _entries;

@@ -75,6 +75,7 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     if (state.registered)
         return;
     btRigidBody& body = *state.body;
+    OrderedDynamicsWorld::SettleVelocity(body, state.kinematicMove);  // overwritten next
     TeleportBody(state, true);
     body.setLinearVelocity(ToBt(Access::MirrorVelocity(rb)));
     body.setAngularVelocity(ToBt(Access::MirrorAngularVelocity(rb)));
@@ -92,6 +93,7 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
     if (!state || !state->registered)
         return;
     btRigidBody& body = *state->body;
+    OrderedDynamicsWorld::SettleVelocity(body, state->kinematicMove);
     Access::MirrorVelocity(rb) = FromBt(body.getLinearVelocity());
     Access::MirrorAngularVelocity(rb) = FromBt(body.getAngularVelocity());
     for (JointState* joint : _joints) {
@@ -135,6 +137,7 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
     if (!state)
         return;
     btRigidBody& body = *state->body;
+    OrderedDynamicsWorld::SettleVelocity(body, state->kinematicMove);  // a dynamic body keeps it
     bool kinematic = rb.IsKinematic();
     bool flagChange = body.isKinematicObject() != kinematic;
     bool inWorld = body.isInWorld();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/ordered_dynamics_world.h"
 #include "platform/physics.h"
 
 namespace physics_detail {
@@ -66,6 +67,8 @@ enum ObjectKind : int { KIND_NONE = 0, KIND_BODY = 1, KIND_COLLIDER = 2 };
 /// A Bullet object's kind and the id of its body or collider: the same in every run of a seeded
 /// game, whatever the order of Bullet's own lists.
 uint64_t StableKey(const btCollisionObject* object);
+/// A body's place for its last kinematic velocity; null for other objects.
+KinematicMove* KinematicMoveOf(btCollisionObject* object);
 
 struct BodyState {
     Rigidbody* component = nullptr;
@@ -82,6 +85,7 @@ struct BodyState {
     btVector3 velocityBefore{0, 0, 0};                 // at the start of the step, for impact speeds
     bool staleBounds = false;                          // moved; its broadphase bounds wait
     TriggerHookCache hooks;                            // of the body's object
+    KinematicMove kinematicMove;                       // its last velocity derived from a move
 };
 
 /// How a collider takes part in the world.

@@ -82,6 +82,12 @@ uint64_t StableKey(const btCollisionObject* object) {
     }
 }
 
+KinematicMove* KinematicMoveOf(btCollisionObject* object) {
+    if (object->getUserIndex() != KIND_BODY)
+        return nullptr;
+    return &static_cast<BodyState*>(object->getUserPointer())->kinematicMove;
+}
+
 PhysicsWorld* PhysicsWorld::Current() {
     return g_current;
 }
@@ -99,7 +105,7 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _world = std::make_unique<OrderedDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                    _configuration.get(), &StableKey);
+                                                    _configuration.get(), &StableKey, &KinematicMoveOf);
     _world->setGravity(ToBt(settings.Gravity()));
     // Static objects are moved only by code, and then their bounds are updated by hand.
     _world->setForceUpdateAllAabbs(false);
@@ -161,6 +167,8 @@ void PhysicsWorld::Step(float dt) {
     }
     _staleBounds.clear();
     UpdateJoints(dt);
+    // Read for dynamic bodies only (ImpactVelocity), before any game code could make a kinematic
+    // one dynamic: a kinematic body's pending velocity (see SettleVelocity) is not needed here.
     for (BodyState* body : _bodies)
         body->velocityBefore = body->body->getLinearVelocity();
     _triggerTouches.clear();
@@ -199,6 +207,8 @@ void PhysicsWorld::SyncTransforms(LayerMask layers) {
 }
 
 void PhysicsWorld::UpdateBounds(btCollisionObject& object) {
+    if (OrderedDynamicsWorld::BoundsUnread(object))
+        return;
     if (!_deferBounds || !object.isActive()) {
         _world->UpdateBounds(object);
         return;

@@ -28,6 +28,14 @@ btRigidBody* LiveBody(BodyState* state) {
     return state && state->registered ? state->body.get() : nullptr;
 }
 
+// The live body for what reads or writes its velocities, which a kinematic one may owe.
+btRigidBody* BodyWithVelocity(BodyState* state) {
+    btRigidBody* body = LiveBody(state);
+    if (body)
+        physics_detail::OrderedDynamicsWorld::SettleVelocity(*body, state->kinematicMove);
+    return body;
+}
+
 void Reapply(Rigidbody& rb) {
     if (PhysicsWorld* world = PhysicsWorld::Current())
         world->ApplyBodySettings(rb);
@@ -69,7 +77,7 @@ void Rigidbody::SetUseGravity(bool useGravity) {
 void Rigidbody::SetIsKinematic(bool kinematic) {
     if (_isKinematic == kinematic)
         return;
-    if (btRigidBody* body = LiveBody(_state); body && kinematic) {
+    if (btRigidBody* body = BodyWithVelocity(_state); body && kinematic) {
         _velocity = FromBt(body->getLinearVelocity());
         _angularVelocity = FromBt(body->getAngularVelocity());
     }
@@ -99,14 +107,14 @@ void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
 }
 
 Vector3 Rigidbody::Velocity() const {
-    if (btRigidBody* body = LiveBody(_state))
+    if (btRigidBody* body = BodyWithVelocity(_state))
         return FromBt(body->getLinearVelocity());
     return _velocity;
 }
 
 void Rigidbody::SetVelocity(const Vector3& velocity) {
     _velocity = velocity;
-    btRigidBody* body = LiveBody(_state);
+    btRigidBody* body = BodyWithVelocity(_state);
     if (!body || _isKinematic)
         return;
     body->setLinearVelocity(ToBt(velocity) * body->getLinearFactor());
@@ -114,14 +122,14 @@ void Rigidbody::SetVelocity(const Vector3& velocity) {
 }
 
 Vector3 Rigidbody::AngularVelocity() const {
-    if (btRigidBody* body = LiveBody(_state))
+    if (btRigidBody* body = BodyWithVelocity(_state))
         return FromBt(body->getAngularVelocity());
     return _angularVelocity;
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& angularVelocity) {
     _angularVelocity = angularVelocity;
-    btRigidBody* body = LiveBody(_state);
+    btRigidBody* body = BodyWithVelocity(_state);
     if (!body || _isKinematic)
         return;
     body->setAngularVelocity(ToBt(angularVelocity) * body->getAngularFactor());
@@ -129,7 +137,7 @@ void Rigidbody::SetAngularVelocity(const Vector3& angularVelocity) {
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
-    btRigidBody* body = LiveBody(_state);
+    btRigidBody* body = BodyWithVelocity(_state);
     if (!body || _isKinematic)
         return;
     btVector3 f = ToBt(force);
@@ -151,7 +159,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
-    btRigidBody* body = LiveBody(_state);
+    btRigidBody* body = BodyWithVelocity(_state);
     if (!body || _isKinematic)
         return;
     btVector3 t = ToBt(torque);
