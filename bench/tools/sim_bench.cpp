@@ -20,6 +20,26 @@ namespace {
 
 constexpr double MAX_GAME_SECONDS = 300;
 
+// Starts the engine headless on level 5 with its data in `dataDir`; false (the bench skipped) when
+// the game scene does not load.
+bool StartLevelFive(benchmark::State& state, const std::filesystem::path& dataDir, uint64_t seed) {
+    EngineConfig config;
+    config.assetsDir = LK_ASSETS_DIR;
+    config.dataDir = dataDir;
+    config.display = Display::None;
+    config.realClock = false;
+    config.seed = seed;
+    Engine::Init(config);
+    Engine::SetRenderingEnabled(false);
+    Prefs::SetInt("LevelId", 5);
+    std::string error;
+    if (Engine::LoadSceneNow("Game", error))
+        return true;
+    state.SkipWithError(error.c_str());
+    Engine::Shutdown();
+    return false;
+}
+
 void GreedyRunsOfLevelFive(benchmark::State& state) {
     char folder[] = "/tmp/ledgekick-bench-XXXXXX";
     if (!mkdtemp(folder)) {
@@ -30,21 +50,8 @@ void GreedyRunsOfLevelFive(benchmark::State& state) {
     int wins = 0, runs = 0;
     uint64_t seed = 1;
     for (auto _ : state) {
-        EngineConfig config;
-        config.assetsDir = LK_ASSETS_DIR;
-        config.dataDir = std::filesystem::path(folder) / std::to_string(seed);
-        config.display = Display::None;
-        config.realClock = false;
-        config.seed = seed;
-        Engine::Init(config);
-        Engine::SetRenderingEnabled(false);
-        Prefs::SetInt("LevelId", 5);
-        std::string error;
-        if (!Engine::LoadSceneNow("Game", error)) {
-            state.SkipWithError(error.c_str());
-            Engine::Shutdown();
+        if (!StartLevelFive(state, std::filesystem::path(folder) / std::to_string(seed), seed))
             break;
-        }
         Autoplayer player(AutoplayPolicy::Greedy, seed);
         RunObserver observer;
         InputScript script;
@@ -88,21 +95,8 @@ void LookAndThinkMidRun(benchmark::State& state) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    EngineConfig config;
-    config.assetsDir = LK_ASSETS_DIR;
-    config.dataDir = folder;
-    config.display = Display::None;
-    config.realClock = false;
-    config.seed = 1;
-    Engine::Init(config);
-    Engine::SetRenderingEnabled(false);
-    Prefs::SetInt("LevelId", 5);
-    std::string error;
-    if (!Engine::LoadSceneNow("Game", error)) {
-        state.SkipWithError(error.c_str());
-        Engine::Shutdown();
+    if (!StartLevelFive(state, folder, 1))
         return;
-    }
     Autoplayer player(AutoplayPolicy::Greedy, 1);
     InputScript script;
     Engine::PlayInputScript(&script);
