@@ -424,11 +424,6 @@ inline constexpr float MAX_DISTANCE = 100000.0f;
 Vector3 Gravity();
 void SetGravity(const Vector3& gravity);
 
-/// Hands the transforms moved by code since the last step or query to the physics world now, as
-/// every query does before it looks. The steps do not depend on when the broadphase learnt of the
-/// moves, so game code that keeps a query's answer need not call it to keep a replay's course.
-void SyncTransforms();
-
 /// Equally near hits, and the colliders of the overlap queries, come in a fixed order (the order
 /// the colliders were first registered in), whatever the state of the broadphase.
 

@@ -343,11 +343,6 @@ void SetGravity(const Vector3& gravity) {
         world->SetGravity(gravity);
 }
 
-void SyncTransforms() {
-    if (PhysicsWorld* world = PhysicsWorld::Current())
-        world->SyncTransforms(LayerMask::All());
-}
-
 bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
              LayerMask mask, QueryTriggers triggers) {
     hit = RaycastHit{};

@@ -34,7 +34,7 @@ public:
     /// is pushed but only the broadphase bounds of what the query can meet are set; the rest get
     /// theirs at the step (or at a query that can meet them), which changes nothing else, as no step
     /// depends on when bounds were set.
-    void SyncTransforms(LayerMask layers = LayerMask::All());
+    void SyncTransforms(LayerMask layers);
 
     // Bodies.
     void RegisterBody(Rigidbody& rb);
