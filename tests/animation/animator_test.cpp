@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "case_name.h"
 #include "engine/core/asset_registry.h"
 #include "engine/core/world.h"
@@ -189,6 +191,29 @@ TEST_F(AnimatorTest, FrozenMidClipResumesWhereItStopped) {
     animator->SetSpeed(1);
     RunSeconds(0.3);
     EXPECT_EQ(probe->ticks.size(), 1u);
+}
+
+// The metronome turns its object about Y to 180 degrees over the first half second (the short
+// way, which the rounding of the half turn's key makes the negative one) and on to 359 over the
+// second. Each phase ends between other keys than the last one did: forward, back across a key,
+// back past the start (held at the first pose), and jumps of whole loops.
+TEST_F(AnimatorTest, PoseFollowsTheKeysWhicheverWayAndHowFarTheClipMoves) {
+    struct Phase {
+        float speed;
+        double seconds;
+    };
+    const Phase phases[] = {{1, 0.7},  {-1, 0.4}, {-1, 0.5},  {3, 0.6},
+                            {1, 0.05}, {-7, 0.3}, {0.5, 0.2}, {2, 0.3}};
+    MakeFigure("TestMetronome");
+    for (const Phase& phase : phases) {
+        animator->SetSpeed(phase.speed);
+        RunSeconds(phase.seconds);
+        float loops = animator->NormalizedTime();
+        float local = loops < 0 ? 0 : loops - std::floor(loops);
+        float yaw = local < 0.5f ? -360.0f * local : 180.0f + 358.0f * (local - 0.5f);
+        EXPECT_NEAR(Math::Angle(figure->GetTransform().LocalRotation(), Math::Euler(0, yaw, 0)), 0.0f, 0.05f)
+            << "after " << phase.seconds << " s at speed " << phase.speed << ", " << loops << " loops in";
+    }
 }
 
 TEST_F(AnimatorTest, HeldPoseLeavesBonesAloneButWinsBackWhatCodeMoved) {

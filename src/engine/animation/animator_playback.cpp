@@ -22,38 +22,39 @@ float LocalTime(const ClipDefinition& clip, float time) {
     return Math::Clamp(time, 0.0f, clip.duration);
 }
 
+/// The index of the first key after `time` (`count` past the last), as std::upper_bound finds
+/// it. Key times strictly ascend (the loader checks), so that index is the one `hint` holds
+/// exactly when the key before it is at or before `time` and the key at it after: a clip played
+/// on from the last frame mostly stays within the same two keys or moves to the next pair.
 template <class T>
-size_t SegmentEnd(const std::vector<Keyframe<T>>& keys, float time) {
-    auto it = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const Keyframe<T>& key) { return t < key.time; });
-    return static_cast<size_t>(it - keys.begin());
+uint32_t SegmentEnd(const Keyframe<T>* keys, uint32_t count, float time, uint16_t& hint) {
+    for (uint32_t end = hint; end <= count && end <= uint32_t{hint} + 1; ++end) {
+        if ((end == count || time < keys[end].time) && (end == 0 || !(time < keys[end - 1].time))) {
+            hint = static_cast<uint16_t>(end);
+            return end;
+        }
+    }
+    const Keyframe<T>* after = std::upper_bound(keys, keys + count, time,
+                                                [](float t, const Keyframe<T>& key) { return t < key.time; });
+    auto end = static_cast<uint32_t>(after - keys);
+    hint = static_cast<uint16_t>(end);
+    return end;
 }
 
 /// The value of a curve at `time`: held before the first key and after the last, else
 /// `mix(i, t)` between key i and key i + 1, t being the share of the way from one to the other.
 template <class T, class Mix>
-T Sample(const std::vector<Keyframe<T>>& keys, float time, Mix mix) {
-    size_t end = SegmentEnd(keys, time);
+T Sample(const Keyframe<T>* keys, uint32_t count, float time, uint16_t& hint, Mix mix) {
+    if (count == 1)
+        return keys[0].value;
+    uint32_t end = SegmentEnd(keys, count, time, hint);
     if (end == 0)
-        return keys.front().value;
-    if (end == keys.size())
-        return keys.back().value;
-    const auto& a = keys[end - 1];
-    const auto& b = keys[end];
+        return keys[0].value;
+    if (end == count)
+        return keys[count - 1].value;
+    const Keyframe<T>& a = keys[end - 1];
+    const Keyframe<T>& b = keys[end];
     return mix(end - 1, (time - a.time) / (b.time - a.time));
-}
-
-Quaternion SampleRotation(const BoneCurve& curve, float time) {
-    return Sample(curve.rotation, time, [&curve](size_t i, float t) {
-        if (curve.rotationArcs.size() + 1 == curve.rotation.size())
-            return curve.rotationArcs[i].At(t);
-        return Math::Slerp(curve.rotation[i].value, curve.rotation[i + 1].value, t);
-    });
-}
-
-Vector3 SamplePosition(const std::vector<Keyframe<Vector3>>& keys, float time) {
-    return Sample(keys, time,
-                  [&keys](size_t i, float t) { return Math::Lerp(keys[i].value, keys[i + 1].value, t); });
 }
 
 template <class T>
@@ -93,14 +94,27 @@ AnimatorPlayback::AnimatorPlayback(std::shared_ptr<const AnimatorController> con
         binding.restRotation = bone->LocalRotation();
         binding.restPosition = bone->LocalPosition();
     }
+    _firstChannel.reserve(_def.clips.size() + 1);
     for (size_t c = 0; c < _def.clips.size(); ++c) {
         const ClipDefinition& clip = _def.clips[c];
+        _firstChannel.push_back(_channels.size());
         for (size_t k = 0; k < clip.curves.size(); ++k) {
+            const BoneCurve& curve = clip.curves[k];
             BoneBinding& binding = _bones[_def.curveBones[c][k]];
-            binding.animatesRotation |= !clip.curves[k].rotation.empty();
-            binding.animatesPosition |= !clip.curves[k].position.empty();
+            binding.animatesRotation |= !curve.rotation.empty();
+            binding.animatesPosition |= !curve.position.empty();
+            Channel channel;
+            channel.bone = &binding;
+            channel.rotation = curve.rotation.data();
+            channel.rotationKeys = static_cast<uint32_t>(curve.rotation.size());
+            if (curve.rotationArcs.size() + 1 == curve.rotation.size())
+                channel.arcs = curve.rotationArcs.data();
+            channel.position = curve.position.data();
+            channel.positionKeys = static_cast<uint32_t>(curve.position.size());
+            _channels.push_back(channel);
         }
     }
+    _firstChannel.push_back(_channels.size());
     Restart();
 }
 
@@ -113,7 +127,15 @@ void AnimatorPlayback::Restart() {
     _next = StatePlay{};
     _fadeElapsed = 0;
     _fadeDuration = 0;
+    _transitionsIdle = false;
     RefreshClips();
+}
+
+void AnimatorPlayback::SetValue(int parameter, float value) {
+    if (SameBits(_values[parameter], value))
+        return;
+    _values[parameter] = value;
+    _transitionsIdle = false;
 }
 
 int AnimatorPlayback::FindParameter(std::string_view name, ParameterType type) const {
@@ -143,6 +165,7 @@ void AnimatorPlayback::Advance(float dt) {
         if (_fadeElapsed >= _fadeDuration) {
             _current = _next;
             _next = StatePlay{};
+            _transitionsIdle = false;
         }
     }
     WritePose();
@@ -152,23 +175,33 @@ void AnimatorPlayback::Advance(float dt) {
 bool AnimatorPlayback::TryStartTransition() {
     if (_next.state >= 0)
         return false;  // a cross-fade runs to its end
+    if (_transitionsIdle)
+        return false;
+    bool anyHolds = false;
     // Transitions from any state take precedence over those of the current state.
     for (int index : _def.anyStateTransitions) {
         const TransitionDefinition& transition = _def.transitions[index];
         if (transition.to == _current.state && !transition.canTransitionToSelf)
             continue;
-        if (!ConditionsHold(transition) || !ExitTimeReached(transition))
+        if (!ConditionsHold(transition))
+            continue;
+        anyHolds = true;
+        if (!ExitTimeReached(transition))
             continue;
         StartTransition(transition);
         return true;
     }
     for (int index : _def.stateTransitions[_current.state]) {
         const TransitionDefinition& transition = _def.transitions[index];
-        if (!ConditionsHold(transition) || !ExitTimeReached(transition))
+        if (!ConditionsHold(transition))
+            continue;
+        anyHolds = true;
+        if (!ExitTimeReached(transition))
             continue;
         StartTransition(transition);
         return true;
     }
+    _transitionsIdle = !anyHolds;
     return false;
 }
 
@@ -221,6 +254,7 @@ void AnimatorPlayback::StartTransition(const TransitionDefinition& transition) {
         if (_def.parameters[condition.parameter].type == ParameterType::Trigger)
             _values[condition.parameter] = 0;
     }
+    _transitionsIdle = false;
     StatePlay target;
     target.state = transition.to;
     if (transition.duration <= 0) {
@@ -401,16 +435,25 @@ void AnimatorPlayback::AccumulateState(const StatePlay& play, float weight) {
 }
 
 void AnimatorPlayback::SampleClip(int clipIndex, float time, float weight) {
-    const ClipDefinition& clip = _def.clips[clipIndex];
-    float local = LocalTime(clip, time);
-    for (size_t k = 0; k < clip.curves.size(); ++k) {
-        const BoneCurve& curve = clip.curves[k];
-        BoneBinding& bone = _bones[_def.curveBones[clipIndex][k]];
-        if (!curve.rotation.empty()) {
-            Blend(bone, SampleRotation(curve, local), weight);
+    float local = LocalTime(_def.clips[clipIndex], time);
+    Channel* end = _channels.data() + _firstChannel[clipIndex + 1];
+    for (Channel* channel = _channels.data() + _firstChannel[clipIndex]; channel != end; ++channel) {
+        BoneBinding& bone = *channel->bone;
+        if (channel->rotationKeys > 0) {
+            const Keyframe<Quaternion>* keys = channel->rotation;
+            const RotationArc* arcs = channel->arcs;
+            Quaternion rotation = Sample(
+                keys, channel->rotationKeys, local, channel->rotationHint, [keys, arcs](uint32_t i, float t) {
+                    return arcs ? arcs[i].At(t) : Math::Slerp(keys[i].value, keys[i + 1].value, t);
+                });
+            Blend(bone, rotation, weight);
         }
-        if (!curve.position.empty()) {
-            bone.positionSum += weight * SamplePosition(curve.position, local);
+        if (channel->positionKeys > 0) {
+            const Keyframe<Vector3>* keys = channel->position;
+            Vector3 position = Sample(
+                keys, channel->positionKeys, local, channel->positionHint,
+                [keys](uint32_t i, float t) { return Math::Lerp(keys[i].value, keys[i + 1].value, t); });
+            bone.positionSum += weight * position;
             bone.positionWeight += weight;
         }
     }

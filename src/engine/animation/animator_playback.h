@@ -21,7 +21,7 @@ public:
 
     int FindParameter(std::string_view name, ParameterType type) const;
     float Value(int parameter) const { return _values[parameter]; }
-    void SetValue(int parameter, float value) { _values[parameter] = value; }
+    void SetValue(int parameter, float value);
 
     /// Starts a due transition, moves the states on by `dt` (already scaled by the speed), fires
     /// the events passed and writes the pose. Stops early when an event disables the animator or
@@ -72,6 +72,9 @@ private:
     StatePlay _next;  // state < 0: no cross-fade
     float _fadeElapsed = 0;
     float _fadeDuration = 0;
+    // The last look at the transitions found none whose conditions held, and neither a parameter
+    // nor the state has changed since: none can start (exit times only matter once they hold).
+    bool _transitionsIdle = false;
 
     struct BoneBinding {
         Ref<Transform> transform;
@@ -91,6 +94,20 @@ private:
         bool rotationWritten = false;
     };
     std::vector<BoneBinding> _bones;
+    // A curve of a clip with what sampling it needs at hand, and where its last samples fell: the
+    // index of the key after them. Points into _bones (sized once) and the controller's clips.
+    struct Channel {
+        BoneBinding* bone = nullptr;
+        const Keyframe<Quaternion>* rotation = nullptr;
+        const RotationArc* arcs = nullptr;  // one per pair of rotation keys, else none
+        const Keyframe<Vector3>* position = nullptr;
+        uint32_t rotationKeys = 0;
+        uint32_t positionKeys = 0;
+        uint16_t rotationHint = 0;
+        uint16_t positionHint = 0;
+    };
+    std::vector<Channel> _channels;             // the curves of every clip, clip after clip
+    std::vector<size_t> _firstChannel;          // clip -> its first channel; one more entry at the end
     std::vector<AnimatorClipInfo> _clips;       // at most four: two states of two clips
     std::vector<const ClipEvent*> _unanswered;  // events already reported as having no receiver
     uint32_t _restarts = 0;
