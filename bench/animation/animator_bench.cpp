@@ -1,7 +1,8 @@
 // Animators of 60 rigid-segment characters advancing one frame. The figure: 11 bones, a blend of
 // two looping clips with events, every tenth character cross-fading into a punch. The runners:
 // 6 bones as the game's bots have, idle or running (curves of one key hold a bone still) and
-// every sixth fallen (a one-shot clip held at its end).
+// every sixth fallen (a one-shot clip held at its end); steered, they are also handed their speed
+// by name every frame, as the game's scripts do.
 #include <benchmark/benchmark.h>
 
 #include "engine/animation/animation_module.h"
@@ -87,10 +88,13 @@ void AnimatorsAdvanceOneFrame(benchmark::State& state) {
 }
 BENCHMARK(AnimatorsAdvanceOneFrame)->Unit(benchmark::kMicrosecond);
 
-void RunnersAdvanceOneFrame(benchmark::State& state) {
+/// The runners' figures (a body with a torso and five limbs, each limb with a mesh below it), their
+/// animators; null when the controller does not load.
+std::vector<Animator*> MakeRunners(benchmark::State& state) {
+    std::vector<Animator*> animators;
     auto controller = StartWith("BenchRunner.json", state);
     if (!controller)
-        return;
+        return animators;
     const char* const limbs[] = {"Head", "ArmL", "ArmR", "LegL", "LegR"};
     for (int c = 0; c < CHARACTERS; ++c) {
         GameObject* root = GameObject::Create("Runner");
@@ -106,10 +110,37 @@ void RunnersAdvanceOneFrame(benchmark::State& state) {
         animator->SetFloat("Move", static_cast<float>(c % 2));
         if (c % 6 == 5)
             animator->SetTrigger("Fall");
+        animators.push_back(animator);
     }
+    return animators;
+}
+
+void RunnersAdvanceOneFrame(benchmark::State& state) {
+    if (MakeRunners(state).empty())
+        return;
     AdvanceFrames(state, [](int) {});
 }
 BENCHMARK(RunnersAdvanceOneFrame)->Unit(benchmark::kMicrosecond);
+
+/// As the game's movement scripts do, each runner's speed is handed to its animator by name every
+/// frame, mostly unchanged; every second a tenth of them switch between idle and running.
+void RunnersSteeredEveryFrame(benchmark::State& state) {
+    std::vector<Animator*> animators = MakeRunners(state);
+    if (animators.empty())
+        return;
+    std::vector<float> moves(animators.size());
+    for (size_t c = 0; c < animators.size(); ++c)
+        moves[c] = static_cast<float>(c % 2);
+    AdvanceFrames(state, [&](int frame) {
+        if (frame % 60 == 0) {
+            for (size_t c = static_cast<size_t>(frame / 60 % 10); c < moves.size(); c += 10)
+                moves[c] = 1 - moves[c];
+        }
+        for (size_t c = 0; c < animators.size(); ++c)
+            animators[c]->SetFloat("Move", moves[c]);
+    });
+}
+BENCHMARK(RunnersSteeredEveryFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
