@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/world.h"
+#include "platform/component_cast.h"
 #include "platform/physics.h"
 
 namespace {
@@ -23,7 +24,8 @@ void LevelGeometry::Scan() {
     _walkable.clear();
     _floorTriangles = 0;
     for (Component* component : World::Behaviours()) {
-        auto* collider = dynamic_cast<Collider*>(component);
+        // Every component is asked: the cast keeps its answer per type instead of walking the bases.
+        auto* collider = component_cast::To<Collider>(component);
         if (!collider || !collider->IsActiveAndEnabled() || collider->IsTrigger())
             continue;
         bool walkable = collider->IsWalkable();
