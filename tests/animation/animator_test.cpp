@@ -123,25 +123,43 @@ struct BlendCase {
     int clips;
 };
 
+const BlendCase BLEND_CASES[] = {
+    {0, 0, 1, 1}, {0.5f, 45, 1.5f, 2}, {0.25f, 22.5f, 1.25f, 2}, {1, 90, 2, 1}, {3, 90, 2, 1}};
+
+void ExpectBlend(Transform& arm, Transform& body, const Animator& animator, const BlendCase& blend) {
+    EXPECT_NEAR(Math::Angle(arm.LocalRotation(), Math::Euler(blend.armPitch, 0, 0)), 0.0f, 0.05f);
+    EXPECT_NEAR(body.LocalPosition().y, blend.bodyHeight, 1e-4f);
+    EXPECT_EQ(animator.CurrentClipCount(), blend.clips);
+    float total = 0;
+    for (const AnimatorClipInfo& clip : animator.CurrentClips())
+        total += clip.weight;
+    EXPECT_NEAR(total, 1.0f, 1e-5f);
+}
+
 class AnimatorBlendTest : public AnimatorTest, public ::testing::WithParamInterface<BlendCase> {};
 
 TEST_P(AnimatorBlendTest, MoveMixesIdleAndRun) {
     MakeFigure("TestFigure");
     animator->SetFloat("Move", GetParam().move);
     RunFrames(1);
-    EXPECT_NEAR(Math::Angle(arm->LocalRotation(), Math::Euler(GetParam().armPitch, 0, 0)), 0.0f, 0.05f);
-    EXPECT_NEAR(body->LocalPosition().y, GetParam().bodyHeight, 1e-4f);
-    EXPECT_EQ(animator->CurrentClipCount(), GetParam().clips);
-    float total = 0;
-    for (const AnimatorClipInfo& clip : animator->CurrentClips())
-        total += clip.weight;
-    EXPECT_NEAR(total, 1.0f, 1e-5f);
+    ExpectBlend(*arm, *body, *animator, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Thresholds, AnimatorBlendTest,
-                         ::testing::Values(BlendCase{0, 0, 1, 1}, BlendCase{0.5f, 45, 1.5f, 2},
-                                           BlendCase{0.25f, 22.5f, 1.25f, 2}, BlendCase{1, 90, 2, 1},
-                                           BlendCase{3, 90, 2, 1}));
+INSTANTIATE_TEST_SUITE_P(Thresholds, AnimatorBlendTest, ::testing::ValuesIn(BLEND_CASES));
+
+// One animator given each Move in turn, then held at one for frames: the pose and the clips listed
+// follow every change and stay put while Move does.
+TEST_F(AnimatorTest, BlendFollowsMoveFromFrameToFrame) {
+    MakeFigure("TestFigure");
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const BlendCase& blend : BLEND_CASES) {
+            animator->SetFloat("Move", blend.move);
+            RunFrames(pass == 0 ? 1 : 5);
+            SCOPED_TRACE(::testing::Message() << "pass " << pass << ", Move " << blend.move);
+            ExpectBlend(*arm, *body, *animator, blend);
+        }
+    }
+}
 
 struct TickCase {
     const char* name;

@@ -459,9 +459,27 @@ void AnimatorPlayback::SampleClip(int clipIndex, float time, float weight) {
     }
 }
 
+float AnimatorPlayback::BlendValue(int state) const {
+    if (state < 0 || _def.states[state].blend.empty())
+        return 0;
+    return _values[_def.states[state].blendParameter];
+}
+
 void AnimatorPlayback::RefreshClips() {
-    _clips.clear();
     float fade = _next.state >= 0 ? Math::Clamp01(_fadeElapsed / _fadeDuration) : 0;
+    // The list is made from the two states, the fade and each state's blend value alone; with the
+    // same bits of all of them it would come out as it is.
+    ClipsSource source;
+    source.current = _current.state;
+    source.next = _next.state;
+    source.fade = fade;
+    source.blend[0] = BlendValue(_current.state);
+    source.blend[1] = BlendValue(_next.state);
+    if (_clipsKnown && SameBits(source, _clipsSource))
+        return;
+    _clipsSource = source;
+    _clipsKnown = true;
+    _clips.clear();
     const StatePlay* plays[2] = {&_current, &_next};
     float weights[2] = {1 - fade, fade};
     for (int p = 0; p < 2; ++p) {

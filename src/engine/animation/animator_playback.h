@@ -63,6 +63,8 @@ private:
     void SampleClip(int clip, float time, float weight);
     void WritePose();
     void RefreshClips();
+    /// The value of the parameter that blends `state`'s clips; 0 for no state or a single clip.
+    float BlendValue(int state) const;
 
     std::shared_ptr<const AnimatorController> _controller;
     const ControllerDefinition& _def;
@@ -106,9 +108,19 @@ private:
         uint16_t rotationHint = 0;
         uint16_t positionHint = 0;
     };
-    std::vector<Channel> _channels;             // the curves of every clip, clip after clip
-    std::vector<size_t> _firstChannel;          // clip -> its first channel; one more entry at the end
-    std::vector<AnimatorClipInfo> _clips;       // at most four: two states of two clips
+    std::vector<Channel> _channels;        // the curves of every clip, clip after clip
+    std::vector<size_t> _firstChannel;     // clip -> its first channel; one more entry at the end
+    std::vector<AnimatorClipInfo> _clips;  // at most four: two states of two clips
+    // What _clips was made from (compared bit for bit; no padding between the members).
+    struct ClipsSource {
+        int current = -1;
+        int next = -1;
+        float fade = 0;
+        float blend[2] = {0, 0};
+    };
+    static_assert(sizeof(ClipsSource) == 2 * sizeof(int) + 3 * sizeof(float));
+    ClipsSource _clipsSource;
+    bool _clipsKnown = false;
     std::vector<const ClipEvent*> _unanswered;  // events already reported as having no receiver
     uint32_t _restarts = 0;
 };
