@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bullet_scene.h"
 #include "engine/physics/ordered_dynamics_world.h"
 #include "heap_counter.h"
 
@@ -15,17 +16,14 @@ namespace {
 constexpr int CRATES = 60;
 constexpr float STEP = 0.02f;
 
-struct Scene {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+// The shapes come before the scene, so the world lets go of the bodies before they go.
+struct Shapes {
     btBoxShape floorShape{btVector3(20, 0.5f, 20)};
     btBoxShape crateShape{btVector3(0.5f, 0.5f, 0.5f)};
     btSphereShape ballShape{0.4f};
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
+};
 
+struct Scene : Shapes, BulletScene {
     explicit Scene(bool ordered) {
         if (ordered) {
             world = std::make_unique<physics_detail::OrderedDynamicsWorld>(
@@ -44,24 +42,6 @@ struct Scene {
                 Add(i % 3 == 2 ? static_cast<btCollisionShape&>(ballShape) : crateShape, 1, at);
             body.forceActivationState(DISABLE_DEACTIVATION);
         }
-    }
-
-    btRigidBody& Add(btCollisionShape& shape, float mass, const btVector3& at) {
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0)
-            shape.calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape, inertia);
-        info.m_startWorldTransform.setOrigin(at);
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        btRigidBody& body = *bodies.back();
-        body.setUserIndex(static_cast<int>(bodies.size()));
-        world->addRigidBody(&body);
-        return body;
-    }
-
-    ~Scene() {
-        for (auto& body : bodies)
-            world->removeRigidBody(body.get());
     }
 };
 

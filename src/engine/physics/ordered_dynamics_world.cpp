@@ -19,6 +19,10 @@ bool SameBits(const btVector3& a, const btVector3& b) {
     return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
 }
 
+bool IsZero(const btVector3& v) {
+    return v.x() == 0 && v.y() == 0 && v.z() == 0;
+}
+
 bool SameBits(const btTransform& a, const btTransform& b) {
     return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
            SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
@@ -39,10 +43,11 @@ void KeepingBoundsMark(btCollisionObject& object, const Fn& set) {
 OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                                            btConstraintSolver* solver,
                                            btCollisionConfiguration* configuration, StableKeyFn stableKey,
-                                           KinematicMoveFn kinematicMove)
+                                           KinematicMoveFn kinematicMove, StillPredictionFn stillPrediction)
     : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
       _stableKey(stableKey),
-      _kinematicMove(kinematicMove) {
+      _kinematicMove(kinematicMove),
+      _stillPrediction(stillPrediction) {
     _awakeIslands.reserve(RESERVED_OBJECTS);
     _bodies.reserve(RESERVED_OBJECTS);
     _entries.reserve(RESERVED_MANIFOLDS);
@@ -129,6 +134,52 @@ void OrderedDynamicsWorld::saveKinematicState(btScalar timeStep) {
         last->linear = body->getLinearVelocity();
         last->angular = body->getAngularVelocity();
         last->known = true;
+    }
+}
+
+void OrderedDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& body = *m_nonStaticRigidBodies[i];
+        if (body.isStaticOrKinematicObject())
+            continue;
+        const btVector3& linear = body.getLinearVelocity();
+        const btVector3& angular = body.getAngularVelocity();
+        // Damping multiplies by a factor in [0, 1] (our bodies have no additional damping): a zero
+        // keeps its bits, sign included.
+        bool still = IsZero(linear) && IsZero(angular);
+        if (!still) {
+            body.applyDamping(timeStep);
+            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+            continue;
+        }
+        StillPrediction* last = _stillPrediction ? _stillPrediction(&body) : nullptr;
+        btTransform& predicted = body.getInterpolationWorldTransform();
+        if (last && last->known && timeStep == last->step && SameBits(body.getWorldTransform(), last->from) &&
+            SameBits(linear, last->linear) && SameBits(angular, last->angular) &&
+            SameBits(predicted, last->to))
+            continue;
+        body.predictIntegratedTransform(timeStep, predicted);
+        if (last) {
+            last->from = body.getWorldTransform();
+            last->to = predicted;
+            last->linear = linear;
+            last->angular = angular;
+            last->step = timeStep;
+            last->known = true;
+        }
+    }
+}
+
+void OrderedDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        // Bullet's own pass for one body, where its prediction is read.
+        if (getDispatchInfo().m_useContinuous && body->getCcdSquareMotionThreshold() != 0) {
+            createPredictiveContactsInternal(&body, 1, timeStep);
+        } else {
+            body->setHitFraction(1);
+        }
     }
 }
 

@@ -26,6 +26,17 @@ struct KinematicMove {
     uint64_t jointedAt = 0;  // the last derivation pass that found it jointed to a dynamic body
 };
 
+/// A dynamic body's last predicted pose taken while its velocities were zero, and what it came
+/// from: a body asleep stays put, and predicting it again gives these bits again.
+struct StillPrediction {
+    btTransform from = btTransform::getIdentity();
+    btTransform to = btTransform::getIdentity();
+    btVector3 linear{0, 0, 0};
+    btVector3 angular{0, 0, 0};
+    btScalar step = 0;
+    bool known = false;
+};
+
 class OrderedDynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     /// `stableKey` names a Bullet object by something that does not change with the order of
@@ -33,10 +44,13 @@ public:
     using StableKeyFn = uint64_t (*)(const btCollisionObject*);
     /// Where a kinematic body's last derived velocity is kept (null for objects without a place).
     using KinematicMoveFn = KinematicMove* (*)(btCollisionObject*);
+    /// Where a dynamic body's last still prediction is kept (null for objects without a place).
+    using StillPredictionFn = StillPrediction* (*)(btCollisionObject*);
 
     OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                          btConstraintSolver* solver, btCollisionConfiguration* configuration,
-                         StableKeyFn stableKey, KinematicMoveFn kinematicMove = nullptr);
+                         StableKeyFn stableKey, KinematicMoveFn kinematicMove = nullptr,
+                         StillPredictionFn stillPrediction = nullptr);
 
     /// Sets an object's broadphase bounds now and notes the pose they are for.
     void UpdateBounds(btCollisionObject& object);
@@ -65,6 +79,15 @@ protected:
     /// and that no joint ties to a dynamic body gives the solver nothing to read: its derivation
     /// waits until something reads its velocity (SettleVelocity); a later step's replaces it unread.
     void saveKinematicState(btScalar timeStep) override;
+    /// Damps and predicts every dynamic body as Bullet does, except a body whose velocities are
+    /// zero (asleep, say): damping scales zero to the same bits, and the prediction is a function of
+    /// the pose, the velocities and the step alone, so while those and the predicted pose it left
+    /// are bit for bit those of its last still prediction, it would write what is already there.
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    /// Bullet predicts every awake dynamic body here, but reads the prediction only for a body with
+    /// a continuous-collision threshold (none of ours has one); the others only get their hit
+    /// fraction reset.
+    void createPredictiveContacts(btScalar timeStep) override;
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
 
@@ -83,6 +106,7 @@ private:
 
     StableKeyFn _stableKey;
     KinematicMoveFn _kinematicMove;
+    StillPredictionFn _stillPrediction;
     uint64_t _derivations = 0;        // passes of saveKinematicState
     std::vector<char> _awakeIslands;  // by island id
     std::vector<btCollisionObject*> _bodies;

@@ -88,6 +88,12 @@ KinematicMove* KinematicMoveOf(btCollisionObject* object) {
     return &static_cast<BodyState*>(object->getUserPointer())->kinematicMove;
 }
 
+StillPrediction* StillPredictionOf(btCollisionObject* object) {
+    if (object->getUserIndex() != KIND_BODY)
+        return nullptr;
+    return &static_cast<BodyState*>(object->getUserPointer())->stillPrediction;
+}
+
 PhysicsWorld* PhysicsWorld::Current() {
     return g_current;
 }
@@ -105,7 +111,8 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _world = std::make_unique<OrderedDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                    _configuration.get(), &StableKey, &KinematicMoveOf);
+                                                    _configuration.get(), &StableKey, &KinematicMoveOf,
+                                                    &StillPredictionOf);
     _world->setGravity(ToBt(settings.Gravity()));
     // Static objects are moved only by code, and then their bounds are updated by hand.
     _world->setForceUpdateAllAabbs(false);
