@@ -1,7 +1,9 @@
 // The engine's dynamics world leaves out work of Bullet's that cannot change anything (damping a
 // body that stands still, predicting it again to the pose it already holds, predictions nothing
-// reads). Stepped beside Bullet's own world, bodies that fall, rest, fall asleep and are moved by
-// code while asleep must end every step bit for bit where Bullet's own world puts them.
+// reads) and works damping's powers out once for a body's damping and step. Stepped beside
+// Bullet's own world, bodies that fall, rest, fall asleep, change their damping and are moved by
+// code while asleep, or woken by a kinematic pusher, must end every step bit for bit where Bullet's
+// own world puts them; the world's own island pass puts the same bodies to sleep and wakes them.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,8 @@
 
 namespace {
 
+using physics_detail::MotionPrediction;
 using physics_detail::OrderedDynamicsWorld;
-using physics_detail::StillPrediction;
 
 constexpr float STEP = 0.02f;
 
@@ -29,15 +31,15 @@ bool SameBits(const btTransform& a, const btTransform& b) {
 }
 
 // Where the engine's world keeps each body's last still prediction: in the body's user pointer.
-StillPrediction* PredictionOf(btCollisionObject* object) {
-    return static_cast<StillPrediction*>(object->getUserPointer());
+MotionPrediction* PredictionOf(btCollisionObject* object) {
+    return static_cast<MotionPrediction*>(object->getUserPointer());
 }
 
 struct Shapes {
     btBoxShape floorShape{btVector3(20, 0.5f, 20)};
     btBoxShape crateShape{btVector3(0.5f, 0.5f, 0.5f)};
     btSphereShape ballShape{0.4f};
-    std::vector<std::unique_ptr<StillPrediction>> predictions;
+    std::vector<std::unique_ptr<MotionPrediction>> predictions;
 };
 
 struct World : Shapes, BulletScene {
@@ -59,11 +61,19 @@ struct World : Shapes, BulletScene {
             .setRotation(btQuaternion(btVector3(0, 0, 1), 0.3f));
         for (auto& body : bodies)
             body->setDamping(0.1f, 0.2f);
+        // A kinematic crate, later put down into a ball that floats asleep (it has no gravity and
+        // touches nothing else, so the solver's order of contacts does not come in).
+        btRigidBody& pusher = Body(crateShape, 0, btVector3(12, 0.5f, 0.5f));
+        pusher.setCollisionFlags(pusher.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        pusher.forceActivationState(DISABLE_DEACTIVATION);
+        btRigidBody& floater = Body(ballShape, 1, btVector3(-6, 3, 0));
+        floater.setFlags(floater.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        floater.setGravity(btVector3(0, 0, 0));
     }
 
     btRigidBody& Body(btCollisionShape& shape, float mass, const btVector3& at) {
         btRigidBody& body = Add(shape, mass, at);
-        predictions.push_back(std::make_unique<StillPrediction>());
+        predictions.push_back(std::make_unique<MotionPrediction>());
         body.setUserPointer(predictions.back().get());
         return body;
     }
@@ -92,6 +102,8 @@ TEST(BulletParityTest, RestingSleepingAndMovedBodiesStepAsInBulletsOwnWorld) {
         btRigidBody& crate = *w.bodies[1];
         btRigidBody& ball = *w.bodies[2];
         btRigidBody& turned = *w.bodies[3];
+        if (step == 15)
+            turned.setDamping(0.4f, 0.5f);  // while it falls
         if (step == 200)
             crate.getWorldTransform().getOrigin() += btVector3(0.25f, 0, 0);  // asleep, not woken
         if (step == 230)
@@ -105,6 +117,13 @@ TEST(BulletParityTest, RestingSleepingAndMovedBodiesStepAsInBulletsOwnWorld) {
         }
         if (step == 300)
             turned.setInterpolationWorldTransform(btTransform::getIdentity());
+        if (step == 440) {
+            // Well into the ball, so the broadphase pairs them at once, however it padded the
+            // ball's bounds; no move to derive a speed from.
+            btTransform pose(btQuaternion::getIdentity(), btVector3(-5.4f, 3, 0));
+            w.bodies[4]->setWorldTransform(pose);
+            w.bodies[4]->setInterpolationWorldTransform(pose);
+        }
         if (step >= 320 && step < 330) {
             // Held in place by code: the same pose and no velocity, step after step, awake.
             crate.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(-3, 1.5f, 0)));
@@ -113,7 +132,8 @@ TEST(BulletParityTest, RestingSleepingAndMovedBodiesStepAsInBulletsOwnWorld) {
         }
     };
     int asleep = 0;
-    for (int step = 0; step < 450; ++step) {
+    bool ballSleptBeforePush = false;
+    for (int step = 0; step < 480; ++step) {
         act(bullet, step);
         act(ours, step);
         bullet.Step();
@@ -121,10 +141,14 @@ TEST(BulletParityTest, RestingSleepingAndMovedBodiesStepAsInBulletsOwnWorld) {
         ExpectSame(bullet, ours, step);
         if (bullet.bodies[1]->getActivationState() == ISLAND_SLEEPING)
             ++asleep;
+        if (step == 439)
+            ballSleptBeforePush = bullet.bodies[5]->getActivationState() == ISLAND_SLEEPING;
         if (testing::Test::HasFailure())
             return;
     }
     EXPECT_GT(asleep, 50);  // the scene did put a body to sleep, so the still path ran
+    EXPECT_TRUE(ballSleptBeforePush);
+    EXPECT_NE(bullet.bodies[5]->getActivationState(), ISLAND_SLEEPING);  // the pusher woke it
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ uint64_t StableKey(const btCollisionObject* object);
 /// A body's place for its last kinematic velocity; null for other objects.
 KinematicMove* KinematicMoveOf(btCollisionObject* object);
 /// A body's place for its last still prediction; null for other objects.
-StillPrediction* StillPredictionOf(btCollisionObject* object);
+MotionPrediction* MotionPredictionOf(btCollisionObject* object);
 
 struct BodyState {
     Rigidbody* component = nullptr;
@@ -88,7 +88,7 @@ struct BodyState {
     bool staleBounds = false;                          // moved; its broadphase bounds wait
     TriggerHookCache hooks;                            // of the body's object
     KinematicMove kinematicMove;                       // its last velocity derived from a move
-    StillPrediction stillPrediction;                   // its last predicted pose while at rest
+    MotionPrediction motionPrediction;                 // its last predicted pose while at rest
 };
 
 /// How a collider takes part in the world.

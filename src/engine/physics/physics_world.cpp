@@ -88,10 +88,10 @@ KinematicMove* KinematicMoveOf(btCollisionObject* object) {
     return &static_cast<BodyState*>(object->getUserPointer())->kinematicMove;
 }
 
-StillPrediction* StillPredictionOf(btCollisionObject* object) {
+MotionPrediction* MotionPredictionOf(btCollisionObject* object) {
     if (object->getUserIndex() != KIND_BODY)
         return nullptr;
-    return &static_cast<BodyState*>(object->getUserPointer())->stillPrediction;
+    return &static_cast<BodyState*>(object->getUserPointer())->motionPrediction;
 }
 
 PhysicsWorld* PhysicsWorld::Current() {
@@ -112,7 +112,7 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _world = std::make_unique<OrderedDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                     _configuration.get(), &StableKey, &KinematicMoveOf,
-                                                    &StillPredictionOf);
+                                                    &MotionPredictionOf);
     _world->setGravity(ToBt(settings.Gravity()));
     // Static objects are moved only by code, and then their bounds are updated by hand.
     _world->setForceUpdateAllAabbs(false);
