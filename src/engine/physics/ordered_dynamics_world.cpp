@@ -15,8 +15,16 @@ int IslandOf(const btCollisionObject& a, const btCollisionObject& b) {
     return a.getIslandTag() >= 0 ? a.getIslandTag() : b.getIslandTag();
 }
 
+// The three floats' bits as one 8-byte and one 4-byte load each: memcmp of 12 bytes stays a
+// library call, and these run for every body every step.
 bool SameBits(const btVector3& a, const btVector3& b) {
-    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+    uint64_t a01, b01;
+    uint32_t a2, b2;
+    std::memcpy(&a01, a.m_floats, sizeof a01);
+    std::memcpy(&b01, b.m_floats, sizeof b01);
+    std::memcpy(&a2, a.m_floats + 2, sizeof a2);
+    std::memcpy(&b2, b.m_floats + 2, sizeof b2);
+    return ((a01 ^ b01) | (a2 ^ b2)) == 0;
 }
 
 bool IsZero(const btVector3& v) {

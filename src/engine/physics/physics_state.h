@@ -117,6 +117,7 @@ struct ColliderState {
     size_t listIndex = 0;
     uint64_t seenVersion = 0;
     uint64_t chainHash = 0;                          // of the parent chain at the last attachment
+    uint64_t chainCheckedAt = 0;                     // structure version when the chain last matched it
     bool staleBounds = false;                        // moved; its broadphase bounds wait
     Vector3 appliedScale{0, 0, 0};                   // world scale the shape was sized for
     btTransform local = btTransform::getIdentity();  // pose in the body's frame (Child)
