@@ -1,7 +1,9 @@
 // What the physics world's fixed step order costs: the same Bullet scene (a floor and a pile of 60
 // crates and balls that never sleep, a few hundred contacts) stepped by Bullet's own dynamics world
 // (arg 0) and by the engine's OrderedDynamicsWorld (arg 1), which joins islands by present bounds
-// and sorts the contact manifolds by stable ids before the solver sees them.
+// and sorts the contact manifolds by stable ids before the solver sees them. RestingPileStep lets
+// the pile settle and fall asleep first: Bullet still damps and predicts every sleeping body each
+// step, the engine's world only the bodies that move.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -24,11 +26,16 @@ struct Shapes {
 };
 
 struct Scene : Shapes, BulletScene {
-    explicit Scene(bool ordered) {
+    std::vector<std::unique_ptr<physics_detail::MotionPrediction>> predictions;
+
+    Scene(bool ordered, bool sleeps = false) {
         if (ordered) {
             world = std::make_unique<physics_detail::OrderedDynamicsWorld>(
-                &dispatcher, &broadphase, &solver, &configuration, [](const btCollisionObject* object) {
-                    return static_cast<uint64_t>(object->getUserIndex());
+                &dispatcher, &broadphase, &solver, &configuration,
+                [](const btCollisionObject* object) { return static_cast<uint64_t>(object->getUserIndex()); },
+                nullptr,
+                [](btCollisionObject* object) {
+                    return static_cast<physics_detail::MotionPrediction*>(object->getUserPointer());
                 });
         } else {
             world =
@@ -40,24 +47,47 @@ struct Scene : Shapes, BulletScene {
             btVector3 at((i % 5) * 1.6f - 3.2f + 0.05f * (i / 5), 0.5f + (i / 5) * 1.02f, 0.03f * (i % 7));
             btRigidBody& body =
                 Add(i % 3 == 2 ? static_cast<btCollisionShape&>(ballShape) : crateShape, 1, at);
-            body.forceActivationState(DISABLE_DEACTIVATION);
+            if (!sleeps)
+                body.forceActivationState(DISABLE_DEACTIVATION);
+            predictions.push_back(std::make_unique<physics_detail::MotionPrediction>());
+            body.setUserPointer(predictions.back().get());
         }
     }
+
+    void Step() { world->stepSimulation(STEP, 0, STEP); }
 };
 
 void PileStep(benchmark::State& state) {
     Scene scene(state.range(0) != 0);
     for (int step = 0; step < 100; ++step)  // the stacks fall over and the pools grow
-        scene.world->stepSimulation(STEP, 0, STEP);
+        scene.Step();
     HeapCounter::Reset();
     int steps = 0;
     for (auto _ : state) {
-        scene.world->stepSimulation(STEP, 0, STEP);
+        scene.Step();
         ++steps;
     }
     state.counters["manifolds"] = scene.dispatcher.getNumManifolds();
     state.counters["allocs_per_step"] = static_cast<double>(HeapCounter::Count()) / std::max(steps, 1);
 }
 BENCHMARK(PileStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void RestingPileStep(benchmark::State& state) {
+    Scene scene(state.range(0) != 0, true);
+    for (int step = 0; step < 600; ++step)  // the stacks fall over, settle and go to sleep
+        scene.Step();
+    HeapCounter::Reset();
+    int steps = 0;
+    for (auto _ : state) {
+        scene.Step();
+        ++steps;
+    }
+    int asleep = 0;
+    for (const auto& body : scene.bodies)
+        asleep += body->getActivationState() == ISLAND_SLEEPING;
+    state.counters["asleep"] = asleep;
+    state.counters["allocs_per_step"] = static_cast<double>(HeapCounter::Count()) / std::max(steps, 1);
+}
+BENCHMARK(RestingPileStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
