@@ -57,9 +57,10 @@ struct Scene : Shapes, BulletScene {
     void Step() { world->stepSimulation(STEP, 0, STEP); }
 };
 
-void PileStep(benchmark::State& state) {
-    Scene scene(state.range(0) != 0);
-    for (int step = 0; step < 100; ++step)  // the stacks fall over and the pools grow
+// Steps the scene `warmup` times, then once per benchmark iteration, counting the heap
+// allocations of the measured steps.
+void MeasureSteps(benchmark::State& state, Scene& scene, int warmup) {
+    for (int step = 0; step < warmup; ++step)
         scene.Step();
     HeapCounter::Reset();
     int steps = 0;
@@ -67,26 +68,23 @@ void PileStep(benchmark::State& state) {
         scene.Step();
         ++steps;
     }
-    state.counters["manifolds"] = scene.dispatcher.getNumManifolds();
     state.counters["allocs_per_step"] = static_cast<double>(HeapCounter::Count()) / std::max(steps, 1);
+}
+
+void PileStep(benchmark::State& state) {
+    Scene scene(state.range(0) != 0);
+    MeasureSteps(state, scene, 100);  // the stacks fall over and the pools grow
+    state.counters["manifolds"] = scene.dispatcher.getNumManifolds();
 }
 BENCHMARK(PileStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void RestingPileStep(benchmark::State& state) {
     Scene scene(state.range(0) != 0, true);
-    for (int step = 0; step < 600; ++step)  // the stacks fall over, settle and go to sleep
-        scene.Step();
-    HeapCounter::Reset();
-    int steps = 0;
-    for (auto _ : state) {
-        scene.Step();
-        ++steps;
-    }
+    MeasureSteps(state, scene, 600);  // the stacks fall over, settle and go to sleep
     int asleep = 0;
     for (const auto& body : scene.bodies)
         asleep += body->getActivationState() == ISLAND_SLEEPING;
     state.counters["asleep"] = asleep;
-    state.counters["allocs_per_step"] = static_cast<double>(HeapCounter::Count()) / std::max(steps, 1);
 }
 BENCHMARK(RestingPileStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
