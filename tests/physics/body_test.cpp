@@ -352,6 +352,31 @@ TEST_F(PhysicsTest, ARemovedBodyLetsItsColliderRideTheParentBodyAndANewOneStarts
     EXPECT_EQ(probe->Count("CollisionEnter:Floor"), 1);
 }
 
+// Physics learns of a new parent at its next push (the parent chain is looked at again only when
+// the scene's structure changed since): a collider put under another body rides that body.
+TEST_F(PhysicsTest, AColliderPutUnderAnotherBodyRidesThatBody) {
+    GameObject* first = BodyBox("First", {0, 3, 0});
+    GameObject* second = BodyBox("Second", {10, 3, 0});
+    Body(first)->SetIsKinematic(true);
+    Body(second)->SetIsKinematic(true);
+    GameObject* item = StaticBox("Item", {0, 3, 2}, {0.5f, 0.5f, 0.5f});
+    item->GetTransform().SetParent(&first->GetTransform(), true);
+    auto* collider = item->GetComponent<BoxCollider>();
+    Steps(2);
+    ASSERT_EQ(collider->AttachedRigidbody(), Body(first));
+
+    item->GetTransform().SetParent(&second->GetTransform(), true);  // the same place, another body
+    Steps(1);
+    EXPECT_EQ(collider->AttachedRigidbody(), Body(second));
+    second->GetTransform().SetPosition({10, 3, 10});
+    Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 3, 20}, {0, 0, -1}, hit, 30));
+    EXPECT_EQ(hit.collider, collider);
+    EXPECT_EQ(hit.GetRigidbody(), Body(second));
+    EXPECT_NEAR(hit.point.z, 12.25f, 1e-3f);  // moved with the second body: 2 + 10, half a 0.5 box
+}
+
 TEST_F(PhysicsTest, ADeactivatedBodyLeavesTheWorldAndComesBackWithItsVelocity) {
     GameObject* box = BodyBox("Box", {0, 5, 0});
     Rigidbody* rb = Body(box);

@@ -15,8 +15,20 @@ int IslandOf(const btCollisionObject& a, const btCollisionObject& b) {
     return a.getIslandTag() >= 0 ? a.getIslandTag() : b.getIslandTag();
 }
 
+// The three floats' bits as one 8-byte and one 4-byte load each: memcmp of 12 bytes stays a
+// library call, and these run for every body every step.
 bool SameBits(const btVector3& a, const btVector3& b) {
-    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+    uint64_t a01, b01;
+    uint32_t a2, b2;
+    std::memcpy(&a01, a.m_floats, sizeof a01);
+    std::memcpy(&b01, b.m_floats, sizeof b01);
+    std::memcpy(&a2, a.m_floats + 2, sizeof a2);
+    std::memcpy(&b2, b.m_floats + 2, sizeof b2);
+    return ((a01 ^ b01) | (a2 ^ b2)) == 0;
+}
+
+bool IsZero(const btVector3& v) {
+    return v.x() == 0 && v.y() == 0 && v.z() == 0;
 }
 
 bool SameBits(const btTransform& a, const btTransform& b) {
@@ -39,21 +51,18 @@ void KeepingBoundsMark(btCollisionObject& object, const Fn& set) {
 OrderedDynamicsWorld::OrderedDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                                            btConstraintSolver* solver,
                                            btCollisionConfiguration* configuration, StableKeyFn stableKey,
-                                           KinematicMoveFn kinematicMove)
+                                           KinematicMoveFn kinematicMove, MotionPredictionFn motionPrediction)
     : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
       _stableKey(stableKey),
-      _kinematicMove(kinematicMove) {
+      _kinematicMove(kinematicMove),
+      _motionPrediction(motionPrediction) {
+    _dynamic.reserve(RESERVED_OBJECTS);
+    _islandMoves.reserve(RESERVED_OBJECTS);
     _awakeIslands.reserve(RESERVED_OBJECTS);
     _bodies.reserve(RESERVED_OBJECTS);
     _entries.reserve(RESERVED_MANIFOLDS);
     _manifolds.reserve(RESERVED_MANIFOLDS);
     _constraints.reserve(RESERVED_MANIFOLDS);
-}
-
-bool OrderedDynamicsWorld::BoundsUnread(const btCollisionObject& object) {
-    const btCollisionShape* shape = object.getCollisionShape();
-    return object.isKinematicObject() && shape->isCompound() &&
-           static_cast<const btCompoundShape*>(shape)->getNumChildShapes() == 0;
 }
 
 void OrderedDynamicsWorld::UpdateBounds(btCollisionObject& object) {
@@ -132,6 +141,69 @@ void OrderedDynamicsWorld::saveKinematicState(btScalar timeStep) {
     }
 }
 
+void OrderedDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& body = *m_nonStaticRigidBodies[i];
+        if (body.isStaticOrKinematicObject())
+            continue;
+        MotionPrediction* last = _motionPrediction ? _motionPrediction(&body) : nullptr;
+        const btVector3& linear = body.getLinearVelocity();
+        const btVector3& angular = body.getAngularVelocity();
+        // Damping multiplies by a factor in [0, 1]: a zero keeps its bits, sign included.
+        bool still = IsZero(linear) && IsZero(angular);
+        if (!still) {
+            if (last) {
+                Damp(body, *last, timeStep);
+            } else {
+                body.applyDamping(timeStep);
+            }
+            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+            continue;
+        }
+        btTransform& predicted = body.getInterpolationWorldTransform();
+        if (last && last->known && timeStep == last->step && SameBits(body.getWorldTransform(), last->from) &&
+            SameBits(linear, last->linear) && SameBits(angular, last->angular) &&
+            SameBits(predicted, last->to))
+            continue;
+        body.predictIntegratedTransform(timeStep, predicted);
+        if (last) {
+            last->from = body.getWorldTransform();
+            last->to = predicted;
+            last->linear = linear;
+            last->angular = angular;
+            last->step = timeStep;
+            last->known = true;
+        }
+    }
+}
+
+void OrderedDynamicsWorld::Damp(btRigidBody& body, MotionPrediction& prediction, btScalar timeStep) {
+    // btRigidBody::applyDamping without additional damping: each velocity times (1 - damping)^step.
+    if (body.getLinearDamping() != prediction.linearDamping ||
+        body.getAngularDamping() != prediction.angularDamping || timeStep != prediction.dampingStep) {
+        prediction.linearDamping = body.getLinearDamping();
+        prediction.angularDamping = body.getAngularDamping();
+        prediction.dampingStep = timeStep;
+        prediction.linearFactor = btPow(btScalar(1) - prediction.linearDamping, timeStep);
+        prediction.angularFactor = btPow(btScalar(1) - prediction.angularDamping, timeStep);
+    }
+    body.setLinearVelocity(body.getLinearVelocity() * prediction.linearFactor);
+    body.setAngularVelocity(body.getAngularVelocity() * prediction.angularFactor);
+}
+
+void OrderedDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        // Bullet's own pass for one body, where its prediction is read.
+        if (getDispatchInfo().m_useContinuous && body->getCcdSquareMotionThreshold() != 0) {
+            createPredictiveContactsInternal(&body, 1, timeStep);
+        } else {
+            body->setHitFraction(1);
+        }
+    }
+}
+
 void OrderedDynamicsWorld::SettleVelocity(btRigidBody& body, KinematicMove& move) {
     if (!move.pending)
         return;
@@ -162,15 +234,22 @@ void OrderedDynamicsWorld::Join(int a, int b) {
 }
 
 void OrderedDynamicsWorld::calculateSimulationIslands() {
-    int index = 0;
+    // Tags and companion ids as Bullet's island manager leaves them: a dynamic object's tag names
+    // its island (the root of its set), a static or kinematic one's is -1.
+    _dynamic.clear();
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* object = m_collisionObjects[i];
-        if (!object->isStaticOrKinematicObject())
-            object->setIslandTag(index++);
-        object->setCompanionId(-1);
+        if (object->isStaticOrKinematicObject()) {
+            object->setIslandTag(-1);
+            object->setCompanionId(-2);
+        } else {
+            object->setIslandTag(static_cast<int>(_dynamic.size()));
+            object->setCompanionId(-1);
+            _dynamic.push_back(object);
+        }
         object->setHitFraction(1);
     }
-    m_islandManager->initUnionFind(index);
+    m_islandManager->initUnionFind(static_cast<int>(_dynamic.size()));
     // The pair cache holds every pair whose padded bounds met at some push; of those only the ones
     // whose present bounds overlap join, so the islands are the same however the bounds were padded.
     btOverlappingPairCache& pairs = *getPairCache();
@@ -197,32 +276,65 @@ void OrderedDynamicsWorld::calculateSimulationIslands() {
         if (constraint.isEnabled() && !a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject())
             Join(a.getIslandTag(), b.getIslandTag());
     }
-    m_islandManager->storeIslandActivationState(this);
+    btUnionFind& sets = m_islandManager->getUnionFind();
+    for (size_t i = 0; i < _dynamic.size(); ++i)
+        _dynamic[i]->setIslandTag(sets.find(static_cast<int>(i)));
+}
+
+void OrderedDynamicsWorld::UpdateActivation(btDispatcher& dispatcher) {
+    // Bullet's island pass (btSimulationIslandManager::buildIslands) without the sorted lists of
+    // islands and manifolds it makes for its own way of solving: an island none of whose bodies is
+    // awake (active or never deactivated) goes to sleep, a sleeping body of another island gets
+    // ready to sleep again from the start, and kinematic bodies wake what they touch.
+    _islandMoves.assign(_dynamic.size(), 0);
+    for (const btCollisionObject* object : _dynamic) {
+        int state = object->getActivationState();
+        if (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION)
+            _islandMoves[static_cast<size_t>(object->getIslandTag())] = 1;
+    }
+    for (btCollisionObject* object : _dynamic) {
+        if (!_islandMoves[static_cast<size_t>(object->getIslandTag())]) {
+            object->setActivationState(ISLAND_SLEEPING);
+        } else if (object->getActivationState() == ISLAND_SLEEPING) {
+            object->setActivationState(WANTS_DEACTIVATION);
+            object->setDeactivationTime(0);
+        }
+    }
+    bool skipEmpty = getDispatchInfo().m_deterministicOverlappingPairs;
+    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (skipEmpty && manifold->getNumContacts() == 0)
+            continue;
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        bool awakeA = a->getActivationState() != ISLAND_SLEEPING;
+        bool awakeB = b->getActivationState() != ISLAND_SLEEPING;
+        if (!awakeA && !awakeB)
+            continue;
+        if (a->isKinematicObject() && awakeA && a->hasContactResponse())
+            b->activate();
+        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
+            a->activate();
+    }
 }
 
 void OrderedDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
     btDispatcher* dispatcher = getDispatcher();
     m_constraintSolver->prepareSolve(getNumCollisionObjects(), dispatcher->getNumManifolds());
-    // Bullet's island pass: islands whose bodies all rest go to sleep, the others wake, and kinematic
-    // bodies wake what they touch.
-    m_islandManager->buildIslands(dispatcher, this);
+    UpdateActivation(*dispatcher);
 
     // Every awake island is solved in one group, as Bullet batches small islands; islands share no
-    // moving body, so solving them together gives each the result it would get alone.
-    btUnionFind& sets = m_islandManager->getUnionFind();
-    int elements = sets.getNumElements();
-    _awakeIslands.assign(static_cast<size_t>(elements), 0);
+    // moving body, so solving them together gives each the result it would get alone (and the
+    // solver's arithmetic for a body does not depend on where in the group it stands).
+    _awakeIslands.assign(_dynamic.size(), 0);
+    for (const btCollisionObject* object : _dynamic) {
+        if (object->isActive())
+            _awakeIslands[static_cast<size_t>(object->getIslandTag())] = 1;
+    }
     _bodies.clear();
-    for (int start = 0, end = 0; start < elements; start = end) {
-        int island = sets.getElement(start).m_id;
-        bool awake = false;
-        for (end = start; end < elements && sets.getElement(end).m_id == island; ++end)
-            awake = awake || m_collisionObjects[sets.getElement(end).m_sz]->isActive();
-        if (!awake)
-            continue;
-        _awakeIslands[static_cast<size_t>(island)] = 1;
-        for (int i = start; i < end; ++i)
-            _bodies.push_back(m_collisionObjects[sets.getElement(i).m_sz]);
+    for (btCollisionObject* object : _dynamic) {
+        if (_awakeIslands[static_cast<size_t>(object->getIslandTag())])
+            _bodies.push_back(object);
     }
     auto awake = [this](int island) {
         return island >= 0 && _awakeIslands[static_cast<size_t>(island)] != 0;

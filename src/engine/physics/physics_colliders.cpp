@@ -113,6 +113,7 @@ void PhysicsWorld::Attach(ColliderState& state, BodyState* owner) {
     state.body = owner;
     state.trigger = collider.IsTrigger();
     state.chainHash = ChainHash(t);
+    state.chainCheckedAt = GameObject::StructureVersion();
     state.seenVersion = t.WorldVersion();
     if (owner)
         owner->attached.push_back(&state);
@@ -194,6 +195,7 @@ void PhysicsWorld::Reattach(ColliderState& state) {
     if (owner == state.body && state.component->IsTrigger() == state.trigger &&
         state.role != ColliderRole::None) {
         state.chainHash = ChainHash(t);
+        state.chainCheckedAt = GameObject::StructureVersion();
         SyncCollider(state);
         return;
     }
@@ -213,11 +215,16 @@ void PhysicsWorld::ReattachSubtree(Rigidbody& rb) {
 
 void PhysicsWorld::SyncCollider(ColliderState& state) {
     Transform& t = *state.transform;
-    if (ChainHash(t) != state.chainHash) {
-        // Re-parented: the collider may belong to another body now.
-        Detach(state);
-        Attach(state, FindOwner(*state.component));
-        return;
+    // Every change of a parent moves the structure version: while it stays, so does the chain.
+    uint64_t structure = GameObject::StructureVersion();
+    if (structure != state.chainCheckedAt) {
+        if (ChainHash(t) != state.chainHash) {
+            // Re-parented: the collider may belong to another body now.
+            Detach(state);
+            Attach(state, FindOwner(*state.component));
+            return;
+        }
+        state.chainCheckedAt = structure;
     }
     Vector3 scale = t.LossyScale();
     bool scaled = scale != state.appliedScale;

@@ -69,6 +69,8 @@ enum ObjectKind : int { KIND_NONE = 0, KIND_BODY = 1, KIND_COLLIDER = 2 };
 uint64_t StableKey(const btCollisionObject* object);
 /// A body's place for its last kinematic velocity; null for other objects.
 KinematicMove* KinematicMoveOf(btCollisionObject* object);
+/// A body's place for its last still prediction; null for other objects.
+MotionPrediction* MotionPredictionOf(btCollisionObject* object);
 
 struct BodyState {
     Rigidbody* component = nullptr;
@@ -86,6 +88,7 @@ struct BodyState {
     bool staleBounds = false;                          // moved; its broadphase bounds wait
     TriggerHookCache hooks;                            // of the body's object
     KinematicMove kinematicMove;                       // its last velocity derived from a move
+    MotionPrediction motionPrediction;                 // its last predicted pose while at rest
 };
 
 /// How a collider takes part in the world.
@@ -114,6 +117,7 @@ struct ColliderState {
     size_t listIndex = 0;
     uint64_t seenVersion = 0;
     uint64_t chainHash = 0;                          // of the parent chain at the last attachment
+    uint64_t chainCheckedAt = 0;                     // structure version when the chain last matched it
     bool staleBounds = false;                        // moved; its broadphase bounds wait
     Vector3 appliedScale{0, 0, 0};                   // world scale the shape was sized for
     btTransform local = btTransform::getIdentity();  // pose in the body's frame (Child)

@@ -88,6 +88,12 @@ KinematicMove* KinematicMoveOf(btCollisionObject* object) {
     return &static_cast<BodyState*>(object->getUserPointer())->kinematicMove;
 }
 
+MotionPrediction* MotionPredictionOf(btCollisionObject* object) {
+    if (object->getUserIndex() != KIND_BODY)
+        return nullptr;
+    return &static_cast<BodyState*>(object->getUserPointer())->motionPrediction;
+}
+
 PhysicsWorld* PhysicsWorld::Current() {
     return g_current;
 }
@@ -105,7 +111,8 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _world = std::make_unique<OrderedDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                    _configuration.get(), &StableKey, &KinematicMoveOf);
+                                                    _configuration.get(), &StableKey, &KinematicMoveOf,
+                                                    &MotionPredictionOf);
     _world->setGravity(ToBt(settings.Gravity()));
     // Static objects are moved only by code, and then their bounds are updated by hand.
     _world->setForceUpdateAllAabbs(false);
@@ -179,12 +186,14 @@ void PhysicsWorld::Step(float dt) {
     _contacts.Dispatch();
 }
 
-void PhysicsWorld::PushMovedTransforms() {
-    // Queries push too, many times a frame: when no transform moved since, there is nothing to do.
+void PhysicsWorld::PushMovedTransforms(LayerMask seen) {
+    // Queries push too, many times a frame: when no transform moved since, there is nothing to do
+    // but the riders the last push left waiting, if these layers see them.
     uint64_t latest = Transform::LatestWorldVersion();
-    if (latest == _pushedVersion)
+    if (latest == _pushedVersion && (seen.value & _waitingLayers.value) == 0)
         return;
     _pushedVersion = latest;
+    _waitingLayers = LayerMask();
     for (BodyState* body : _bodies) {
         uint64_t version = body->transform->WorldVersion();
         if (version != body->seenVersion) {
@@ -192,16 +201,35 @@ void PhysicsWorld::PushMovedTransforms() {
             body->seenVersion = version;
         }
     }
+    bool all = seen == LayerMask::All();
     for (size_t i = 0; i < _colliders.size(); ++i) {
         ColliderState& state = *_colliders[i];
-        if (state.transform->WorldVersion() != state.seenVersion)
-            SyncCollider(state);
+        if (state.transform->WorldVersion() == state.seenVersion)
+            continue;
+        if (!all && RiderWaits(state, seen)) {
+            int layer = state.component->GetGameObject().Layer();
+            _waitingLayers =
+                _waitingLayers | (layer >= 0 && layer < 32 ? LayerMask::Layer(layer) : LayerMask::All());
+            continue;
+        }
+        SyncCollider(state);
     }
+}
+
+bool PhysicsWorld::RiderWaits(const ColliderState& state, LayerMask seen) const {
+    // A collider of its own that rides a body (a bone's hit volume, say) only takes its new pose at
+    // a push: it wakes nothing and, while its parents and scale stay, keeps its shape and body. No
+    // query reads a collider off its layers, and the step pushes everything, so until a push that
+    // sees it the pose may wait: the pose it then takes is the one it would have had.
+    return state.role == ColliderRole::Own && state.body &&
+           !seen.Contains(state.component->GetGameObject().Layer()) &&
+           state.chainCheckedAt == GameObject::StructureVersion() &&
+           state.transform->LossyScale() == state.appliedScale;
 }
 
 void PhysicsWorld::SyncTransforms(LayerMask layers) {
     _deferBounds = true;
-    PushMovedTransforms();
+    PushMovedTransforms(layers);
     _deferBounds = false;
     UpdateStaleBounds(layers);
 }

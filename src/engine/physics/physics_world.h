@@ -82,7 +82,10 @@ public:
     Vector3 Gravity() const;
 
 private:
-    void PushMovedTransforms();
+    /// Pushes what moved to Bullet. A collider of its own riding a body on a layer outside `seen`
+    /// waits for a push that sees its layer, or the step's (see RiderWaits).
+    void PushMovedTransforms(LayerMask seen = LayerMask::All());
+    bool RiderWaits(const ColliderState& state, LayerMask seen) const;
     /// Sets a moved object's broadphase bounds now, or marks them for later: the step's own update
     /// of every awake object does them before it looks for contacts, and a query only needs those
     /// on its layers.
@@ -136,6 +139,7 @@ private:
     std::vector<ColliderState*> _scratchStates;
     std::vector<const btDbvtNode*> _walkStack;
     uint64_t _pushedVersion = 0;  // Transform::LatestWorldVersion() at the last push
+    LayerMask _waitingLayers;     // of the riders the last push left waiting (see RiderWaits)
     // While pushing for the step or for a query on some layers, awake objects' bounds wait.
     bool _deferBounds = false;
     std::vector<btCollisionObject*> _staleBounds;  // awake objects moved since their bounds were set
