@@ -47,6 +47,25 @@ public:
 LK_REGISTER_COMPONENT(ListenerGiver, "TriggerTestListenerGiver")
 void ListenerGiver::Reflect(Reflector<ListenerGiver>&) {}
 
+// Only an enter hook, or only a stay hook: most listeners want one and not the other.
+class EnterCounter : public Component {
+    LK_COMPONENT(EnterCounter)
+public:
+    void OnTriggerEnter(Collider&) override { ++enters; }
+    long enters = 0;
+};
+LK_REGISTER_COMPONENT(EnterCounter, "TriggerTestEnterCounter")
+void EnterCounter::Reflect(Reflector<EnterCounter>&) {}
+
+class StayCounter : public Component {
+    LK_COMPONENT(StayCounter)
+public:
+    void OnTriggerStay(Collider&) override { ++stays; }
+    long stays = 0;
+};
+LK_REGISTER_COMPONENT(StayCounter, "TriggerTestStayCounter")
+void StayCounter::Reflect(Reflector<StayCounter>&) {}
+
 TEST_F(PhysicsTest, ABodyCrossingATriggerGetsEnterStaysAndExit) {
     GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
     GameObject* ball = NewObject("Ball");
@@ -378,6 +397,42 @@ TEST_F(PhysicsTest, AListenerGivenToTheOtherSideByAnEnterHookHearsThatEnter) {
         EXPECT_EQ(giver->given->count, 2);  // the enter it was given in, then a stay
     }
 }
+
+// A trigger zone and a kinematic cart whose wheel rests inside it, every object with an enter hook
+// only; a stay hook then arrives on one of them while the pair keeps touching.
+enum class StaySide { Zone, Wheel, Cart };
+
+struct StayCase {
+    const char* name;
+    StaySide side;
+};
+
+class TriggerStayTest : public PhysicsTest, public ::testing::WithParamInterface<StayCase> {};
+
+TEST_P(TriggerStayTest, AStayHookArrivingWhileTouchingGetsEveryFollowingStay) {
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
+    GameObject* cart = NewObject("Cart");
+    cart->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* wheel = NewObject("Wheel", &cart->GetTransform());
+    wheel->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    for (GameObject* object : {zone, wheel, cart})
+        object->AddComponent<EnterCounter>();
+    Steps(3);  // touching, heard by enter hooks alone: no stay has anywhere to go
+    GameObject* target = GetParam().side == StaySide::Zone    ? zone
+                         : GetParam().side == StaySide::Wheel ? wheel
+                                                              : cart;
+    StayCounter* counter = target->AddComponent<StayCounter>();
+    Steps(4);
+    EXPECT_EQ(counter->stays, 4);
+    for (GameObject* object : {zone, wheel, cart})
+        EXPECT_EQ(object->GetComponent<EnterCounter>()->enters, 1) << object->Name();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, TriggerStayTest,
+                         ::testing::Values(StayCase{"OnTheTrigger", StaySide::Zone},
+                                           StayCase{"OnTheOtherCollider", StaySide::Wheel},
+                                           StayCase{"OnTheOtherCollidersBody", StaySide::Cart}),
+                         CaseName());
 
 TEST_F(PhysicsTest, TriggerHooksReachComponentsFarDownALongComponentList) {
     TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});

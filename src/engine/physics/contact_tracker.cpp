@@ -18,12 +18,25 @@ uint64_t PairKey(const ColliderState& a, const ColliderState& b) {
     return static_cast<uint64_t>(a.id) << 32 | b.id;
 }
 
-// Calls `call` on every active, enabled component of the object, re-checking between hooks that
-// the object is still there and not on its way out. Returns whether a hook ran (until one has,
-// nothing can have been destroyed). A trigger event passes over components without a trigger
-// hook, theirs being the empty default: those of the list as it is now as the object's cache
+// Which components an event goes to: all of them (collision hooks), those with a trigger hook,
+// or those with an OnTriggerStay. The others would run the empty default.
+enum class Heard { All, Trigger, Stay };
+
+template <Heard H>
+bool HearsEvent(const TypeInfo& type) {
+    if constexpr (H == Heard::Trigger)
+        return type.hearsTriggers;
+    if constexpr (H == Heard::Stay)
+        return type.hearsTriggerStay;
+    return true;
+}
+
+// Calls `call` on every active, enabled component of the object that hears the event, re-checking
+// between hooks that the object is still there and not on its way out. Returns whether a hook ran
+// (until one has, nothing can have been destroyed). A trigger event passes over components without
+// its hook, theirs being the empty default: those of the list as it is now as the object's cache
 // tells (`hooks`, when known), those that hooks add meanwhile by asking their type.
-template <bool Trigger, class Fn>
+template <Heard H, class Fn>
 bool SendToObject(GameObject& object, const TriggerHookCache* hooks, const Fn& call) {
     if (object.IsDestroying())
         return false;
@@ -39,8 +52,8 @@ bool SendToObject(GameObject& object, const TriggerHookCache* hooks, const Fn& c
         return ref && !object.IsDestroying();
     };
     size_t next = 0;
-    if (Trigger && hooks) {
-        uint64_t hearing = hooks->HearingMask(object);
+    if (H != Heard::All && hooks) {
+        uint64_t hearing = H == Heard::Stay ? hooks->StayMask(object) : hooks->HearingMask(object);
         next = std::min(object.Components().size(), TriggerHookCache::MASK_BITS);
         for (; hearing != 0; hearing &= hearing - 1) {
             if (!visit(static_cast<size_t>(std::countr_zero(hearing))))
@@ -48,7 +61,7 @@ bool SendToObject(GameObject& object, const TriggerHookCache* hooks, const Fn& c
         }
     }
     for (size_t i = next; i < object.Components().size(); ++i) {
-        if (Trigger && !object.Components()[i]->GetType().hearsTriggers)
+        if (!HearsEvent<H>(object.Components()[i]->GetType()))
             continue;
         if (!visit(i))
             return true;
@@ -59,7 +72,7 @@ bool SendToObject(GameObject& object, const TriggerHookCache* hooks, const Fn& c
 // The receiver's own object, then the object of the body it belongs to when that is another one.
 // Returns whether a hook ran. The caches of the collider's and the body's states are used while
 // nothing has run (a hook may destroy the body, and its state with it).
-template <bool Trigger, class Fn>
+template <Heard H, class Fn>
 bool SendToSide(Collider& receiver, const Fn& call) {
     GameObject& own = receiver.GetGameObject();
     Rigidbody* rb = receiver.AttachedRigidbody();
@@ -67,14 +80,27 @@ bool SendToSide(Collider& receiver, const Fn& call) {
     const ColliderState* state = Access::State(receiver);
     const BodyState* bodyState = rb ? Access::State(*rb) : nullptr;
     Ref<GameObject> bodyRef(body);
-    bool called = SendToObject<Trigger>(own, state ? &state->hooks : nullptr, call);
+    bool called = SendToObject<H>(own, state ? &state->hooks : nullptr, call);
     if (body && called) {
         body = bodyRef.Get();
         bodyState = nullptr;
     }
     if (body)
-        called = SendToObject<Trigger>(*body, bodyState ? &bodyState->hooks : nullptr, call) || called;
+        called = SendToObject<H>(*body, bodyState ? &bodyState->hooks : nullptr, call) || called;
     return called;
+}
+
+// Whether a stay may reach a hook on the side of a registered collider: SendToSide<Heard::Stay>
+// goes to the collider's object and its body's (the attached rigidbody of a registered collider),
+// and before anything ran it finds the hooks their caches tell.
+bool MayHearStay(const ColliderState& state) {
+    const GameObject& own = state.component->GetGameObject();
+    if (state.hooks.HearsStay(own))
+        return true;
+    if (!state.body)
+        return false;
+    const GameObject& body = state.body->component->GetGameObject();
+    return &body != &own && state.body->hooks.HearsStay(body);
 }
 
 // The speed a side came in with: a dynamic body's before the step resolved the contact, a
@@ -275,10 +301,10 @@ void ContactTracker::Deliver(const Event& event) {
     Collider& a = *pa;
     Collider& b = *pb;
     // Each side's hooks may destroy the other side: it is looked up again before its turn.
-    auto trigger = [&](void (Component::*hook)(Collider&)) {
-        bool called = SendToSide<true>(a, [&](Component& c) { (c.*hook)(b); });
+    auto trigger = [&]<Heard H>(void (Component::*hook)(Collider&)) {
+        bool called = SendToSide<H>(a, [&](Component& c) { (c.*hook)(b); });
         if (!called || (event.a && event.b))
-            SendToSide<true>(b, [&](Component& c) { (c.*hook)(a); });
+            SendToSide<H>(b, [&](Component& c) { (c.*hook)(a); });
     };
     switch (event.kind) {
         case Kind::CollisionEnter: {
@@ -291,7 +317,7 @@ void ContactTracker::Deliver(const Event& event) {
             seenByA.relativeVelocity = contacts.relativeVelocity;
             seenByA.contactCount = contacts.count;
             seenByA.contacts = contacts.points;
-            SendToSide<false>(a, [&](Component& c) { c.OnCollisionEnter(seenByA); });
+            SendToSide<Heard::All>(a, [&](Component& c) { c.OnCollisionEnter(seenByA); });
             if (!event.a || !event.b)
                 return;
             Collision seenByB = seenByA;
@@ -304,17 +330,22 @@ void ContactTracker::Deliver(const Event& event) {
                 seenByB.contacts[static_cast<size_t>(i)].normal =
                     -seenByB.contacts[static_cast<size_t>(i)].normal;
             }
-            SendToSide<false>(b, [&](Component& c) { c.OnCollisionEnter(seenByB); });
+            SendToSide<Heard::All>(b, [&](Component& c) { c.OnCollisionEnter(seenByB); });
             return;
         }
         case Kind::TriggerEnter:
-            trigger(&Component::OnTriggerEnter);
+            trigger.operator()<Heard::Trigger>(&Component::OnTriggerEnter);
             return;
         case Kind::TriggerStay:
-            trigger(&Component::OnTriggerStay);
+            // Most trigger listeners only want enters and exits: a stay that reaches no
+            // OnTriggerStay on either side would run nothing but empty defaults. StillValid saw
+            // both colliders registered.
+            if (!MayHearStay(*Access::State(a)) && !MayHearStay(*Access::State(b)))
+                return;
+            trigger.operator()<Heard::Stay>(&Component::OnTriggerStay);
             return;
         case Kind::TriggerExit:
-            trigger(&Component::OnTriggerExit);
+            trigger.operator()<Heard::Trigger>(&Component::OnTriggerExit);
             return;
     }
 }
