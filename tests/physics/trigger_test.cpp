@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "case_name.h"
 #include "physics_fixture.h"
 
@@ -286,6 +289,49 @@ TEST_F(PhysicsTest, AChildTriggerOfABodyReportsToBothObjects) {
     EXPECT_EQ(sensorProbe->WithoutStays(), (Log{"TriggerEnter:Zone", "TriggerExit:Zone"}));
     EXPECT_EQ(cartProbe->WithoutStays(), (Log{"TriggerEnter:Zone", "TriggerExit:Zone"}));
     EXPECT_EQ(zoneProbe->WithoutStays(), (Log{"TriggerEnter:Sensor", "TriggerExit:Sensor"}));
+}
+
+// A ball hops along a row of overlapping trigger zones, two touching it at a time, so that from
+// one step to the next as many pairs touch but not the same ones (or not in the same order). Every
+// zone must see exactly one enter and one exit per visit, and a stay in every step between.
+TEST_F(PhysicsTest, ABallHoppingAlongARowOfTriggersEntersAndLeavesEachInTurn) {
+    GameObject* ball = NewObject("Ball");  // the lowest id: its pairs' keys sort by the zones' ids
+    ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    ball->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    // Made out of their order along the row, so that keys sort otherwise than the zones lie.
+    const int made[5] = {3, 0, 4, 1, 2};
+    GameObject* zones[5] = {};
+    std::vector<ContactProbe*> probes(5);
+    for (int index : made) {
+        zones[index] =
+            TriggerBox("Zone" + std::to_string(index), {1.8f * static_cast<float>(index), 0, 0}, {2, 2, 2});
+        probes[static_cast<size_t>(index)] = Probe(zones[index]);
+    }
+    // Between zones i and i + 1 the ball touches both (and no other).
+    const int hops[] = {0, 1, 2, 3, 2, 0, 3, 1, 0};
+    std::vector<Log> expected(5);
+    std::vector<int> stays(5, 0);
+    int at = -10;  // nowhere near the row
+    for (int gap : hops) {
+        ball->GetTransform().SetPosition({1.8f * static_cast<float>(gap) + 0.9f, 0, 0});
+        for (int zone = 0; zone < 5; ++zone) {
+            bool was = at == zone || at + 1 == zone;
+            bool is = gap == zone || gap + 1 == zone;
+            if (is && !was)
+                expected[static_cast<size_t>(zone)].push_back("TriggerEnter:Ball");
+            if (was && !is)
+                expected[static_cast<size_t>(zone)].push_back("TriggerExit:Ball");
+            if (is)
+                stays[static_cast<size_t>(zone)] += was ? 3 : 2;
+        }
+        at = gap;
+        Steps(3);
+    }
+    for (size_t zone = 0; zone < 5; ++zone) {
+        SCOPED_TRACE(zones[zone]->Name());
+        EXPECT_EQ(probes[zone]->WithoutStays(), expected[zone]);
+        EXPECT_EQ(probes[zone]->Count("TriggerStay:Ball"), stays[zone]);
+    }
 }
 
 // A 2 × 2 × 2 trigger at the origin and a resting kinematic body beside it: whether they touch.

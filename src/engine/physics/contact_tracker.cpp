@@ -128,6 +128,7 @@ ContactTracker::Touch ContactTracker::TouchOf(ColliderState& x, ColliderState& y
 ContactTracker::ContactTracker(PhysicsWorld& world) : _world(world) {
     _previous.reserve(RESERVED_PAIRS);
     _current.reserve(RESERVED_PAIRS);
+    _foundKeys.reserve(RESERVED_PAIRS);
     _order.reserve(RESERVED_PAIRS);
     _sorted.reserve(RESERVED_PAIRS);
     _contacts.reserve(RESERVED_PAIRS / 4);
@@ -184,13 +185,23 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Touch>&
         _current.push_back(pair);
     }
     // Sorted by key, the first found of equal keys kept. Keys and places are sorted rather than
-    // the pairs themselves, which are several times larger.
-    _order.clear();
-    for (size_t i = 0; i < _current.size(); ++i)
-        _order.push_back({_current[i].key, static_cast<uint32_t>(i)});
-    std::sort(_order.begin(), _order.end(), [](const Order& x, const Order& y) {
-        return x.key < y.key || (x.key == y.key && x.index < y.index);
-    });
+    // the pairs themselves, which are several times larger. Keys and places are all distinct, so
+    // their order depends on nothing but the keys as found: when those are the last step's (the
+    // same pairs touching, found in the same order), so is the order.
+    bool sameAsLast = _current.size() == _foundKeys.size();
+    for (size_t i = 0; sameAsLast && i < _current.size(); ++i)
+        sameAsLast = _current[i].key == _foundKeys[i];
+    if (!sameAsLast) {
+        _foundKeys.clear();
+        _order.clear();
+        for (size_t i = 0; i < _current.size(); ++i) {
+            _foundKeys.push_back(_current[i].key);
+            _order.push_back({_current[i].key, static_cast<uint32_t>(i)});
+        }
+        std::sort(_order.begin(), _order.end(), [](const Order& x, const Order& y) {
+            return x.key < y.key || (x.key == y.key && x.index < y.index);
+        });
+    }
     _sorted.clear();
     for (const Order& order : _order) {
         if (_sorted.empty() || _sorted.back().key != order.key)

@@ -93,10 +93,11 @@ private:
     bool CancelUndeliveredEnter(uint64_t key);
 
     PhysicsWorld& _world;
-    std::vector<Pair> _previous;  // sorted by key: the pairs touching after the last step
-    std::vector<Pair> _current;   // this step's, in the order found
-    std::vector<Order> _order;
-    std::vector<Pair> _sorted;  // this step's, sorted by key, each pair once
+    std::vector<Pair> _previous;       // sorted by key: the pairs touching after the last step
+    std::vector<Pair> _current;        // this step's, in the order found
+    std::vector<uint64_t> _foundKeys;  // the keys of _order's pairs, in the order found
+    std::vector<Order> _order;         // _current's keys and places, sorted
+    std::vector<Pair> _sorted;         // this step's, sorted by key, each pair once
     std::vector<Contacts> _contacts;
     std::vector<Event> _events;
     std::vector<Event> _enters;
