@@ -46,6 +46,11 @@ public:
 
 private:
     void Refresh(const GameObject& object) const {
+        // No component was made or deleted anywhere since the last look: the list is as it was.
+        uint64_t structure = GameObject::StructureVersion();
+        if (structure == _structure)
+            return;
+        _structure = structure;
         const auto& components = object.Components();
         ObjectId last = components.empty() ? ObjectId{} : components.back()->Id();
         if (components.size() == _count && last == _last)
@@ -71,6 +76,7 @@ private:
         }
     }
 
+    mutable uint64_t _structure = UINT64_MAX;  // GameObject::StructureVersion() at the last look
     mutable size_t _count = SIZE_MAX;
     mutable ObjectId _last;
     mutable uint64_t _mask = 0;
