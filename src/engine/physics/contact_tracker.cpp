@@ -14,10 +14,6 @@ namespace {
 // touched, so the reserve costs nothing at start.
 constexpr size_t RESERVED_PAIRS = 8192;
 
-uint64_t PairKey(const ColliderState& a, const ColliderState& b) {
-    return static_cast<uint64_t>(a.id) << 32 | b.id;
-}
-
 // Which components an event goes to: all of them (collision hooks), those with a trigger hook,
 // or those with an OnTriggerStay. The others would run the empty default.
 enum class Heard { All, Trigger, Stay };
@@ -116,14 +112,6 @@ Vector3 ImpactVelocity(const ColliderState& state) {
 }
 
 }  // namespace
-
-ContactTracker::Touch ContactTracker::TouchOf(ColliderState& x, ColliderState& y) {
-    Touch touch;
-    touch.a = x.id < y.id ? &x : &y;
-    touch.b = touch.a == &x ? &y : &x;
-    touch.key = PairKey(*touch.a, *touch.b);
-    return touch;
-}
 
 ContactTracker::ContactTracker(PhysicsWorld& world) : _world(world) {
     _previous.reserve(RESERVED_PAIRS);

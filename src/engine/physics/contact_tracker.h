@@ -28,7 +28,17 @@ public:
         uint64_t key = 0;
     };
     /// Made while both colliders are at hand, so that Collect need not look at them again.
-    static Touch TouchOf(ColliderState& x, ColliderState& y);
+    static Touch TouchOf(ColliderState& x, ColliderState& y) {
+        Touch touch;
+        touch.a = x.id < y.id ? &x : &y;
+        touch.b = touch.a == &x ? &y : &x;
+        touch.key = PairKey(*touch.a, *touch.b);
+        return touch;
+    }
+    /// A pair's key: the lower id's collider first.
+    static uint64_t PairKey(const ColliderState& a, const ColliderState& b) {
+        return static_cast<uint64_t>(a.id) << 32 | b.id;
+    }
 
     /// Reads the touching pairs after a step (Bullet's manifolds and the world's own trigger
     /// touches) and queues the step's events behind pending exits.

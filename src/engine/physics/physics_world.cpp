@@ -286,32 +286,6 @@ void PhysicsWorld::WriteBackPoses() {
     }
 }
 
-ColliderState* PhysicsWorld::Resolve(const btCollisionObject* object, int childIndex) const {
-    if (!object)
-        return nullptr;
-    if (object->getUserIndex() == KIND_COLLIDER)
-        return static_cast<ColliderState*>(object->getUserPointer());
-    if (object->getUserIndex() != KIND_BODY)
-        return nullptr;
-    auto* body = static_cast<BodyState*>(object->getUserPointer());
-    if (body->children.empty())
-        return nullptr;
-    if (childIndex >= 0 && static_cast<size_t>(childIndex) < body->children.size()) {
-        return body->children[static_cast<size_t>(childIndex)];
-    }
-    return body->children.size() == 1 ? body->children.front() : nullptr;
-}
-
-bool PhysicsWorld::ShouldCollide(const ColliderState& a, const ColliderState& b) const {
-    if (a.body && a.body == b.body)
-        return false;
-    if (!_layers.Collides(a.component->GetGameObject().Layer(), b.component->GetGameObject().Layer()))
-        return false;
-    if (a.trigger || b.trigger)
-        return a.body || b.body;
-    return IsDynamic(a.body) || IsDynamic(b.body);
-}
-
 NearAnswer PhysicsWorld::NearPair(const btCollisionObject* a, const btCollisionObject* b) {
     Side sa = SideOf(a);
     Side sb = SideOf(b);
