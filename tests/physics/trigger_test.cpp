@@ -480,6 +480,44 @@ INSTANTIATE_TEST_SUITE_P(Sides, TriggerStayTest,
                                            StayCase{"OnTheOtherCollidersBody", StaySide::Cart}),
                          CaseName());
 
+// On its first stay, gives `target` a StayCounter.
+class StayCounterGiver : public Component {
+    LK_COMPONENT(StayCounterGiver)
+public:
+    void OnTriggerStay(Collider&) override {
+        if (GameObject* object = target.Get())
+            given = object->AddComponent<StayCounter>();
+        target = nullptr;
+    }
+    Ref<GameObject> target;
+    StayCounter* given = nullptr;
+};
+LK_REGISTER_COMPONENT(StayCounterGiver, "TriggerTestStayCounterGiver")
+void StayCounterGiver::Reflect(Reflector<StayCounterGiver>&) {}
+
+TEST_F(PhysicsTest, AStayHookGivenByAnEarlierStayOfTheSameStepHearsItsStay) {
+    // Made first, so that their pair's key is the lower and its stay is dispatched first.
+    GameObject* giverZone = TriggerBox("GiverZone", {0, 0, 0}, {2, 2, 2});
+    auto* giver = giverZone->AddComponent<StayCounterGiver>();
+    GameObject* first = NewObject("First");
+    first->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    first->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    // A pair whose stays nobody hears until the giver's hook runs.
+    GameObject* quietZone = TriggerBox("QuietZone", {10, 0, 0}, {2, 2, 2});
+    quietZone->AddComponent<EnterCounter>();
+    GameObject* second = NewObject("Second");
+    second->GetTransform().SetPosition({10, 0, 0});
+    second->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    second->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Steps(3);  // enters, then stays that reach nobody on the quiet pair
+    giver->target = second;
+    Steps(1);
+    ASSERT_NE(giver->given, nullptr);
+    EXPECT_EQ(giver->given->stays, 1);  // the stay of the same step, after the giver's
+    Steps(2);
+    EXPECT_EQ(giver->given->stays, 3);
+}
+
 TEST_F(PhysicsTest, TriggerHooksReachComponentsFarDownALongComponentList) {
     TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
     GameObject* ball = NewObject("Ball");

@@ -202,6 +202,7 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Touch>&
     _enters.clear();
     _stays.clear();
     _exits.clear();
+    uint64_t structure = GameObject::StructureVersion();
     size_t i = 0, j = 0;
     while (i < _previous.size() || j < _sorted.size()) {
         if (j >= _sorted.size() || (i < _previous.size() && _previous[i].key < _sorted[j].key)) {
@@ -224,8 +225,17 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Touch>&
                 now.refB = before.refB;
                 now.serialA = before.serialA;
                 now.serialB = before.serialB;
-                if (now.trigger)
-                    _stays.push_back(MakeEvent(Kind::TriggerStay, now));
+                if (now.trigger) {
+                    // Whether anyone hears the stay changes only with the objects and components
+                    // (see Dispatch): asked again only when those changed since the last step.
+                    now.stayCheckedAt = structure;
+                    now.stayHeard = before.stayCheckedAt == structure
+                                        ? before.stayHeard
+                                        : MayHearStay(*now.a) || MayHearStay(*now.b);
+                    Event& stay = _stays.emplace_back(MakeEvent(Kind::TriggerStay, now));
+                    if (!now.stayHeard)
+                        stay.unheardAt = structure;
+                }
             }
             ++i;
             ++j;
@@ -354,6 +364,11 @@ void ContactTracker::Dispatch() {
     // Hooks may append exits (a collider disabled mid-dispatch); those run in this same pass.
     for (_dispatchIndex = 0; _dispatchIndex < _events.size(); ++_dispatchIndex) {
         if (_events[_dispatchIndex].cancelled)
+            continue;
+        // A stay found unheard at Collect, with no object or component made, deleted, moved in the
+        // hierarchy or switched on or off since (by the hooks run so far), would reach no hook:
+        // Deliver would find the same. Once anything changed, Deliver asks again.
+        if (_events[_dispatchIndex].unheardAt == GameObject::StructureVersion())
             continue;
         Event event = _events[_dispatchIndex];
         Deliver(event);

@@ -54,6 +54,8 @@ public:
 private:
     enum class Kind : uint8_t { CollisionEnter, TriggerEnter, TriggerStay, TriggerExit };
 
+    static constexpr uint64_t NOT_CHECKED = UINT64_MAX;  // no structure version is ever this
+
     struct Pair {
         uint64_t key = 0;
         ColliderState* a = nullptr;  // the lower id
@@ -66,6 +68,10 @@ private:
         Ref<Collider> refB;
         uint32_t serialA = 0;
         uint32_t serialB = 0;
+        // GameObject::StructureVersion() when it was last asked whether a stay of this pair reaches
+        // an OnTriggerStay, and the answer; carried along like the references.
+        uint64_t stayCheckedAt = NOT_CHECKED;
+        bool stayHeard = true;
         bool trigger = false;
         bool aIsBody0 = true;
     };
@@ -86,6 +92,8 @@ private:
     struct Event {
         Kind kind = Kind::TriggerStay;
         bool cancelled = false;
+        // A stay that reaches no OnTriggerStay while the structure version is still this one.
+        uint64_t unheardAt = NOT_CHECKED;
         int contacts = -1;  // index in _contacts for a collision enter
         uint64_t key = 0;
         Ref<Collider> a;
