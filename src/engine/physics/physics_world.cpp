@@ -44,8 +44,9 @@ Side SideOf(const btCollisionObject* object) {
 }
 
 // Whether a trigger event of this side reaches a hook: the collider's object and its body's object
-// hear it (for a body's compound, any of its children's objects).
-bool Hears(const Side& side) {
+// hear it (for a body's compound, any of its children's objects). Inlined into NearPair, which asks
+// it for most trigger pairs of every step: the call cost about as much as the answer.
+[[gnu::always_inline]] inline bool Hears(const Side& side) {
     if (side.collider && side.collider->hooks.Hears(side.collider->component->GetGameObject()))
         return true;
     if (!side.body)
