@@ -287,7 +287,9 @@ void PhysicsWorld::WriteBackPoses() {
     }
 }
 
-NearAnswer PhysicsWorld::NearPair(const btCollisionObject* a, const btCollisionObject* b) {
+// Inlined into NearCallback, its one caller, which runs for every pair in every step.
+[[gnu::always_inline]] inline NearAnswer PhysicsWorld::NearPair(const btCollisionObject* a,
+                                                                const btCollisionObject* b) {
     Side sa = SideOf(a);
     Side sb = SideOf(b);
     if (!sa.ours || !sb.ours)
@@ -340,6 +342,24 @@ NearAnswer PhysicsWorld::NearPair(const btCollisionObject* a, const btCollisionO
             eachOf(sb, [&](const ColliderState& y) { test(x, wx, y); });
     });
     return NearAnswer::Tested;
+}
+
+void PhysicsWorld::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info) {
+    PhysicsWorld* world = PairFilter::Installed();
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (world && world->NearPair(a, b) != NearAnswer::Bullet) {
+        if (pair.m_algorithm) {
+            // Freeing the algorithm releases its manifolds: the old contact is gone (or, for a
+            // trigger pair the world tested itself, is kept by the world instead).
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 bool PhysicsWorld::BroadphaseAllowed(const btCollisionObject* a, const btCollisionObject* b) const {

@@ -77,6 +77,10 @@ public:
     /// refused, or a trigger pair of boxes, spheres and capsules whose touching colliders were
     /// noted for this step's contact hooks (Bullet need not look at either), or Bullet's to meet.
     NearAnswer NearPair(const btCollisionObject* a, const btCollisionObject* b);
+    /// Bullet's near callback while the filter is installed: NearPair's answer, or Bullet's own
+    /// contact work for the pairs it leaves to Bullet.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
     bool BroadphaseAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
     float FixedDeltaTime() const { return _fixedDeltaTime; }
     void SetGravity(const Vector3& gravity);
