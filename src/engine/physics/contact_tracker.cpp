@@ -190,60 +190,59 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Touch>&
             return x.key < y.key || (x.key == y.key && x.index < y.index);
         });
     }
-    _sorted.clear();
-    for (const Order& order : _order) {
-        if (_sorted.empty() || _sorted.back().key != order.key)
-            _sorted.push_back(_current[order.index]);
-    }
-
-    // Merge the two sorted lists: new pairs enter, kept pairs stay, missing pairs exit. A pair that
-    // switched between trigger and solid counts as a new pair.
     _contacts.clear();
     _enters.clear();
     _stays.clear();
     _exits.clear();
     uint64_t structure = GameObject::StructureVersion();
-    size_t i = 0, j = 0;
-    while (i < _previous.size() || j < _sorted.size()) {
-        if (j >= _sorted.size() || (i < _previous.size() && _previous[i].key < _sorted[j].key)) {
-            if (_previous[i].trigger)
-                _exits.push_back(MakeEvent(Kind::TriggerExit, _previous[i]));
-            ++i;
-        } else if (i >= _previous.size() || _sorted[j].key < _previous[i].key) {
-            _enters.push_back(MakeEnter(_sorted[j]));
-            ++j;
-        } else {
-            const Pair& before = _previous[i];
-            Pair& now = _sorted[j];
-            if (before.trigger != now.trigger) {
-                if (before.trigger)
-                    _exits.push_back(MakeEvent(Kind::TriggerExit, before));
-                _enters.push_back(MakeEnter(now));
-            } else {
-                // The same two colliders (ids are never reused), still in the world.
-                now.refA = before.refA;
-                now.refB = before.refB;
-                now.serialA = before.serialA;
-                now.serialB = before.serialB;
-                if (now.trigger) {
-                    // Whether anyone hears the stay changes only with the objects and components
-                    // (see Dispatch): asked again only when those changed since the last step.
-                    now.stayCheckedAt = structure;
-                    now.stayHeard = before.stayCheckedAt == structure
-                                        ? before.stayHeard
-                                        : MayHearStay(*now.a) || MayHearStay(*now.b);
-                    Event& stay = _stays.emplace_back(MakeEvent(Kind::TriggerStay, now));
-                    if (!now.stayHeard)
-                        stay.unheardAt = structure;
-                }
-            }
-            ++i;
-            ++j;
+    if (SamePairsAsBefore()) {
+        // Nothing began or ended: every trigger pair stays, and the kept list is already right.
+        for (Pair& pair : _previous) {
+            if (pair.trigger)
+                AddStay(pair, pair, structure);
         }
+    } else {
+        _sorted.clear();
+        for (const Order& order : _order) {
+            if (_sorted.empty() || _sorted.back().key != order.key)
+                _sorted.push_back(_current[order.index]);
+        }
+
+        // Merge the two sorted lists: new pairs enter, kept pairs stay, missing pairs exit. A pair that
+        // switched between trigger and solid counts as a new pair.
+        size_t i = 0, j = 0;
+        while (i < _previous.size() || j < _sorted.size()) {
+            if (j >= _sorted.size() || (i < _previous.size() && _previous[i].key < _sorted[j].key)) {
+                if (_previous[i].trigger)
+                    _exits.push_back(MakeEvent(Kind::TriggerExit, _previous[i]));
+                ++i;
+            } else if (i >= _previous.size() || _sorted[j].key < _previous[i].key) {
+                _enters.push_back(MakeEnter(_sorted[j]));
+                ++j;
+            } else {
+                const Pair& before = _previous[i];
+                Pair& now = _sorted[j];
+                if (before.trigger != now.trigger) {
+                    if (before.trigger)
+                        _exits.push_back(MakeEvent(Kind::TriggerExit, before));
+                    _enters.push_back(MakeEnter(now));
+                } else {
+                    // The same two colliders (ids are never reused), still in the world.
+                    now.refA = before.refA;
+                    now.refB = before.refB;
+                    now.serialA = before.serialA;
+                    now.serialB = before.serialB;
+                    if (now.trigger)
+                        AddStay(now, before, structure);
+                }
+                ++i;
+                ++j;
+            }
+        }
+        for (Pair& pair : _sorted)
+            pair.manifold = nullptr;
+        _previous.swap(_sorted);
     }
-    for (Pair& pair : _sorted)
-        pair.manifold = nullptr;
-    _previous.swap(_sorted);
 
     _events.clear();
     _events.insert(_events.end(), _pendingExits.begin(), _pendingExits.end());
@@ -251,6 +250,33 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Touch>&
     _events.insert(_events.end(), _enters.begin(), _enters.end());
     _events.insert(_events.end(), _stays.begin(), _stays.end());
     _events.insert(_events.end(), _exits.begin(), _exits.end());
+}
+
+bool ContactTracker::SamePairsAsBefore() {
+    // _order holds this step's pairs sorted by key, the first found of equal keys first; the kept
+    // list holds the last step's, one a key, sorted.
+    size_t i = 0;
+    for (const Order& order : _order) {
+        if (i > 0 && _previous[i - 1].key == order.key)
+            continue;  // found again: the first found counts
+        const Pair& now = _current[order.index];
+        if (i >= _previous.size() || _previous[i].key != order.key || _previous[i].trigger != now.trigger)
+            return false;
+        _previous[i].aIsBody0 = now.aIsBody0;
+        ++i;
+    }
+    return i == _previous.size();
+}
+
+void ContactTracker::AddStay(Pair& now, const Pair& before, uint64_t structure) {
+    // Whether anyone hears the stay changes only with the objects and components (see Dispatch):
+    // asked again only when those changed since the last step.
+    now.stayHeard =
+        before.stayCheckedAt == structure ? before.stayHeard : MayHearStay(*now.a) || MayHearStay(*now.b);
+    now.stayCheckedAt = structure;
+    Event& stay = _stays.emplace_back(MakeEvent(Kind::TriggerStay, now));
+    if (!now.stayHeard)
+        stay.unheardAt = structure;
 }
 
 ContactTracker::Event ContactTracker::MakeEvent(Kind kind, const Pair& pair) const {

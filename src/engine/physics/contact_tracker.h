@@ -102,6 +102,11 @@ private:
         uint32_t serialB = 0;
     };
 
+    /// Whether this step's touching pairs (in _order) are the kept ones, each as trigger or solid as
+    /// before; it brings their manifold sides up to date.
+    bool SamePairsAsBefore();
+    /// A touching trigger pair's stay; `before` is the pair as kept from the last step.
+    void AddStay(Pair& now, const Pair& before, uint64_t structure);
     Event MakeEvent(Kind kind, const Pair& pair) const;
     /// A new touching pair's event: trigger or collision enter, with the contacts of the latter.
     Event MakeEnter(Pair& pair);
