@@ -94,7 +94,8 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract and struct types
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
-    bool hearsTriggers = false;  // overrides a trigger hook; physics skips trigger pairs nobody hears
+    bool hearsTriggers = false;     // overrides a trigger hook; physics skips trigger pairs nobody hears
+    bool hearsTriggerStay = false;  // overrides OnTriggerStay; a step's stays go only to those
     // Overrides Update / FixedUpdate: the frame calls those hooks only on components that have them.
     bool hasUpdate = false;
     bool hasFixedUpdate = false;
@@ -279,6 +280,11 @@ constexpr bool HearsTriggers() {
            !std::is_same_v<decltype(&T::OnTriggerExit), Hook>;
 }
 
+template <class T>
+constexpr bool HearsTriggerStay() {
+    return !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>;
+}
+
 // Whether T (or a base between it and Component) overrides the given per-frame hook.
 template <class T>
 constexpr bool HasUpdate() {
@@ -295,6 +301,7 @@ const TypeInfo& MakeComponentType(const char* name) {
         TypeInfo made;
         made.name = name;
         made.hearsTriggers = HearsTriggers<T>();
+        made.hearsTriggerStay = HearsTriggerStay<T>();
         made.hasUpdate = HasUpdate<T>();
         made.hasFixedUpdate = HasFixedUpdate<T>();
         if constexpr (!std::is_abstract_v<T>)

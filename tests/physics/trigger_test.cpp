@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "case_name.h"
 #include "physics_fixture.h"
 
@@ -46,6 +49,25 @@ public:
 };
 LK_REGISTER_COMPONENT(ListenerGiver, "TriggerTestListenerGiver")
 void ListenerGiver::Reflect(Reflector<ListenerGiver>&) {}
+
+// Only an enter hook, or only a stay hook: most listeners want one and not the other.
+class EnterCounter : public Component {
+    LK_COMPONENT(EnterCounter)
+public:
+    void OnTriggerEnter(Collider&) override { ++enters; }
+    long enters = 0;
+};
+LK_REGISTER_COMPONENT(EnterCounter, "TriggerTestEnterCounter")
+void EnterCounter::Reflect(Reflector<EnterCounter>&) {}
+
+class StayCounter : public Component {
+    LK_COMPONENT(StayCounter)
+public:
+    void OnTriggerStay(Collider&) override { ++stays; }
+    long stays = 0;
+};
+LK_REGISTER_COMPONENT(StayCounter, "TriggerTestStayCounter")
+void StayCounter::Reflect(Reflector<StayCounter>&) {}
 
 TEST_F(PhysicsTest, ABodyCrossingATriggerGetsEnterStaysAndExit) {
     GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
@@ -269,6 +291,49 @@ TEST_F(PhysicsTest, AChildTriggerOfABodyReportsToBothObjects) {
     EXPECT_EQ(zoneProbe->WithoutStays(), (Log{"TriggerEnter:Sensor", "TriggerExit:Sensor"}));
 }
 
+// A ball hops along a row of overlapping trigger zones, two touching it at a time, so that from
+// one step to the next as many pairs touch but not the same ones (or not in the same order). Every
+// zone must see exactly one enter and one exit per visit, and a stay in every step between.
+TEST_F(PhysicsTest, ABallHoppingAlongARowOfTriggersEntersAndLeavesEachInTurn) {
+    GameObject* ball = NewObject("Ball");  // the lowest id: its pairs' keys sort by the zones' ids
+    ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    ball->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    // Made out of their order along the row, so that keys sort otherwise than the zones lie.
+    const int made[5] = {3, 0, 4, 1, 2};
+    GameObject* zones[5] = {};
+    std::vector<ContactProbe*> probes(5);
+    for (int index : made) {
+        zones[index] =
+            TriggerBox("Zone" + std::to_string(index), {1.8f * static_cast<float>(index), 0, 0}, {2, 2, 2});
+        probes[static_cast<size_t>(index)] = Probe(zones[index]);
+    }
+    // Between zones i and i + 1 the ball touches both (and no other).
+    const int hops[] = {0, 1, 2, 3, 2, 0, 3, 1, 0};
+    std::vector<Log> expected(5);
+    std::vector<int> stays(5, 0);
+    int at = -10;  // nowhere near the row
+    for (int gap : hops) {
+        ball->GetTransform().SetPosition({1.8f * static_cast<float>(gap) + 0.9f, 0, 0});
+        for (int zone = 0; zone < 5; ++zone) {
+            bool was = at == zone || at + 1 == zone;
+            bool is = gap == zone || gap + 1 == zone;
+            if (is && !was)
+                expected[static_cast<size_t>(zone)].push_back("TriggerEnter:Ball");
+            if (was && !is)
+                expected[static_cast<size_t>(zone)].push_back("TriggerExit:Ball");
+            if (is)
+                stays[static_cast<size_t>(zone)] += was ? 3 : 2;
+        }
+        at = gap;
+        Steps(3);
+    }
+    for (size_t zone = 0; zone < 5; ++zone) {
+        SCOPED_TRACE(zones[zone]->Name());
+        EXPECT_EQ(probes[zone]->WithoutStays(), expected[zone]);
+        EXPECT_EQ(probes[zone]->Count("TriggerStay:Ball"), stays[zone]);
+    }
+}
+
 // A 2 × 2 × 2 trigger at the origin and a resting kinematic body beside it: whether they touch.
 // Boxes are sharp against boxes; against spheres and capsules a box's edges are rounded by its
 // 0.04 collision margin, so a sphere 0.348 out along both axes from an edge clears it.
@@ -377,6 +442,80 @@ TEST_F(PhysicsTest, AListenerGivenToTheOtherSideByAnEnterHookHearsThatEnter) {
         ASSERT_NE(giver->given, nullptr);
         EXPECT_EQ(giver->given->count, 2);  // the enter it was given in, then a stay
     }
+}
+
+// A trigger zone and a kinematic cart whose wheel rests inside it, every object with an enter hook
+// only; a stay hook then arrives on one of them while the pair keeps touching.
+enum class StaySide { Zone, Wheel, Cart };
+
+struct StayCase {
+    const char* name;
+    StaySide side;
+};
+
+class TriggerStayTest : public PhysicsTest, public ::testing::WithParamInterface<StayCase> {};
+
+TEST_P(TriggerStayTest, AStayHookArrivingWhileTouchingGetsEveryFollowingStay) {
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
+    GameObject* cart = NewObject("Cart");
+    cart->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* wheel = NewObject("Wheel", &cart->GetTransform());
+    wheel->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    for (GameObject* object : {zone, wheel, cart})
+        object->AddComponent<EnterCounter>();
+    Steps(3);  // touching, heard by enter hooks alone: no stay has anywhere to go
+    GameObject* target = GetParam().side == StaySide::Zone    ? zone
+                         : GetParam().side == StaySide::Wheel ? wheel
+                                                              : cart;
+    StayCounter* counter = target->AddComponent<StayCounter>();
+    Steps(4);
+    EXPECT_EQ(counter->stays, 4);
+    for (GameObject* object : {zone, wheel, cart})
+        EXPECT_EQ(object->GetComponent<EnterCounter>()->enters, 1) << object->Name();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, TriggerStayTest,
+                         ::testing::Values(StayCase{"OnTheTrigger", StaySide::Zone},
+                                           StayCase{"OnTheOtherCollider", StaySide::Wheel},
+                                           StayCase{"OnTheOtherCollidersBody", StaySide::Cart}),
+                         CaseName());
+
+// On its first stay, gives `target` a StayCounter.
+class StayCounterGiver : public Component {
+    LK_COMPONENT(StayCounterGiver)
+public:
+    void OnTriggerStay(Collider&) override {
+        if (GameObject* object = target.Get())
+            given = object->AddComponent<StayCounter>();
+        target = nullptr;
+    }
+    Ref<GameObject> target;
+    StayCounter* given = nullptr;
+};
+LK_REGISTER_COMPONENT(StayCounterGiver, "TriggerTestStayCounterGiver")
+void StayCounterGiver::Reflect(Reflector<StayCounterGiver>&) {}
+
+TEST_F(PhysicsTest, AStayHookGivenByAnEarlierStayOfTheSameStepHearsItsStay) {
+    // Made first, so that their pair's key is the lower and its stay is dispatched first.
+    GameObject* giverZone = TriggerBox("GiverZone", {0, 0, 0}, {2, 2, 2});
+    auto* giver = giverZone->AddComponent<StayCounterGiver>();
+    GameObject* first = NewObject("First");
+    first->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    first->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    // A pair whose stays nobody hears until the giver's hook runs.
+    GameObject* quietZone = TriggerBox("QuietZone", {10, 0, 0}, {2, 2, 2});
+    quietZone->AddComponent<EnterCounter>();
+    GameObject* second = NewObject("Second");
+    second->GetTransform().SetPosition({10, 0, 0});
+    second->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    second->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Steps(3);  // enters, then stays that reach nobody on the quiet pair
+    giver->target = second;
+    Steps(1);
+    ASSERT_NE(giver->given, nullptr);
+    EXPECT_EQ(giver->given->stays, 1);  // the stay of the same step, after the giver's
+    Steps(2);
+    EXPECT_EQ(giver->given->stays, 3);
 }
 
 TEST_F(PhysicsTest, TriggerHooksReachComponentsFarDownALongComponentList) {

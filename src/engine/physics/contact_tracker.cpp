@@ -14,16 +14,25 @@ namespace {
 // touched, so the reserve costs nothing at start.
 constexpr size_t RESERVED_PAIRS = 8192;
 
-uint64_t PairKey(const ColliderState& a, const ColliderState& b) {
-    return static_cast<uint64_t>(a.id) << 32 | b.id;
+// Which components an event goes to: all of them (collision hooks), those with a trigger hook,
+// or those with an OnTriggerStay. The others would run the empty default.
+enum class Heard { All, Trigger, Stay };
+
+template <Heard H>
+bool HearsEvent(const TypeInfo& type) {
+    if constexpr (H == Heard::Trigger)
+        return type.hearsTriggers;
+    if constexpr (H == Heard::Stay)
+        return type.hearsTriggerStay;
+    return true;
 }
 
-// Calls `call` on every active, enabled component of the object, re-checking between hooks that
-// the object is still there and not on its way out. Returns whether a hook ran (until one has,
-// nothing can have been destroyed). A trigger event passes over components without a trigger
-// hook, theirs being the empty default: those of the list as it is now as the object's cache
+// Calls `call` on every active, enabled component of the object that hears the event, re-checking
+// between hooks that the object is still there and not on its way out. Returns whether a hook ran
+// (until one has, nothing can have been destroyed). A trigger event passes over components without
+// its hook, theirs being the empty default: those of the list as it is now as the object's cache
 // tells (`hooks`, when known), those that hooks add meanwhile by asking their type.
-template <bool Trigger, class Fn>
+template <Heard H, class Fn>
 bool SendToObject(GameObject& object, const TriggerHookCache* hooks, const Fn& call) {
     if (object.IsDestroying())
         return false;
@@ -39,8 +48,8 @@ bool SendToObject(GameObject& object, const TriggerHookCache* hooks, const Fn& c
         return ref && !object.IsDestroying();
     };
     size_t next = 0;
-    if (Trigger && hooks) {
-        uint64_t hearing = hooks->HearingMask(object);
+    if (H != Heard::All && hooks) {
+        uint64_t hearing = H == Heard::Stay ? hooks->StayMask(object) : hooks->HearingMask(object);
         next = std::min(object.Components().size(), TriggerHookCache::MASK_BITS);
         for (; hearing != 0; hearing &= hearing - 1) {
             if (!visit(static_cast<size_t>(std::countr_zero(hearing))))
@@ -48,7 +57,7 @@ bool SendToObject(GameObject& object, const TriggerHookCache* hooks, const Fn& c
         }
     }
     for (size_t i = next; i < object.Components().size(); ++i) {
-        if (Trigger && !object.Components()[i]->GetType().hearsTriggers)
+        if (!HearsEvent<H>(object.Components()[i]->GetType()))
             continue;
         if (!visit(i))
             return true;
@@ -59,7 +68,7 @@ bool SendToObject(GameObject& object, const TriggerHookCache* hooks, const Fn& c
 // The receiver's own object, then the object of the body it belongs to when that is another one.
 // Returns whether a hook ran. The caches of the collider's and the body's states are used while
 // nothing has run (a hook may destroy the body, and its state with it).
-template <bool Trigger, class Fn>
+template <Heard H, class Fn>
 bool SendToSide(Collider& receiver, const Fn& call) {
     GameObject& own = receiver.GetGameObject();
     Rigidbody* rb = receiver.AttachedRigidbody();
@@ -67,14 +76,27 @@ bool SendToSide(Collider& receiver, const Fn& call) {
     const ColliderState* state = Access::State(receiver);
     const BodyState* bodyState = rb ? Access::State(*rb) : nullptr;
     Ref<GameObject> bodyRef(body);
-    bool called = SendToObject<Trigger>(own, state ? &state->hooks : nullptr, call);
+    bool called = SendToObject<H>(own, state ? &state->hooks : nullptr, call);
     if (body && called) {
         body = bodyRef.Get();
         bodyState = nullptr;
     }
     if (body)
-        called = SendToObject<Trigger>(*body, bodyState ? &bodyState->hooks : nullptr, call) || called;
+        called = SendToObject<H>(*body, bodyState ? &bodyState->hooks : nullptr, call) || called;
     return called;
+}
+
+// Whether a stay may reach a hook on the side of a registered collider: SendToSide<Heard::Stay>
+// goes to the collider's object and its body's (the attached rigidbody of a registered collider),
+// and before anything ran it finds the hooks their caches tell.
+bool MayHearStay(const ColliderState& state) {
+    const GameObject& own = state.component->GetGameObject();
+    if (state.hooks.HearsStay(own))
+        return true;
+    if (!state.body)
+        return false;
+    const GameObject& body = state.body->component->GetGameObject();
+    return &body != &own && state.body->hooks.HearsStay(body);
 }
 
 // The speed a side came in with: a dynamic body's before the step resolved the contact, a
@@ -91,17 +113,10 @@ Vector3 ImpactVelocity(const ColliderState& state) {
 
 }  // namespace
 
-ContactTracker::Touch ContactTracker::TouchOf(ColliderState& x, ColliderState& y) {
-    Touch touch;
-    touch.a = x.id < y.id ? &x : &y;
-    touch.b = touch.a == &x ? &y : &x;
-    touch.key = PairKey(*touch.a, *touch.b);
-    return touch;
-}
-
 ContactTracker::ContactTracker(PhysicsWorld& world) : _world(world) {
     _previous.reserve(RESERVED_PAIRS);
     _current.reserve(RESERVED_PAIRS);
+    _foundKeys.reserve(RESERVED_PAIRS);
     _order.reserve(RESERVED_PAIRS);
     _sorted.reserve(RESERVED_PAIRS);
     _contacts.reserve(RESERVED_PAIRS / 4);
@@ -158,57 +173,76 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Touch>&
         _current.push_back(pair);
     }
     // Sorted by key, the first found of equal keys kept. Keys and places are sorted rather than
-    // the pairs themselves, which are several times larger.
-    _order.clear();
-    for (size_t i = 0; i < _current.size(); ++i)
-        _order.push_back({_current[i].key, static_cast<uint32_t>(i)});
-    std::sort(_order.begin(), _order.end(), [](const Order& x, const Order& y) {
-        return x.key < y.key || (x.key == y.key && x.index < y.index);
-    });
-    _sorted.clear();
-    for (const Order& order : _order) {
-        if (_sorted.empty() || _sorted.back().key != order.key)
-            _sorted.push_back(_current[order.index]);
+    // the pairs themselves, which are several times larger. Keys and places are all distinct, so
+    // their order depends on nothing but the keys as found: when those are the last step's (the
+    // same pairs touching, found in the same order), so is the order.
+    bool sameAsLast = _current.size() == _foundKeys.size();
+    for (size_t i = 0; sameAsLast && i < _current.size(); ++i)
+        sameAsLast = _current[i].key == _foundKeys[i];
+    if (!sameAsLast) {
+        _foundKeys.clear();
+        _order.clear();
+        for (size_t i = 0; i < _current.size(); ++i) {
+            _foundKeys.push_back(_current[i].key);
+            _order.push_back({_current[i].key, static_cast<uint32_t>(i)});
+        }
+        std::sort(_order.begin(), _order.end(), [](const Order& x, const Order& y) {
+            return x.key < y.key || (x.key == y.key && x.index < y.index);
+        });
     }
-
-    // Merge the two sorted lists: new pairs enter, kept pairs stay, missing pairs exit. A pair that
-    // switched between trigger and solid counts as a new pair.
     _contacts.clear();
     _enters.clear();
     _stays.clear();
     _exits.clear();
-    size_t i = 0, j = 0;
-    while (i < _previous.size() || j < _sorted.size()) {
-        if (j >= _sorted.size() || (i < _previous.size() && _previous[i].key < _sorted[j].key)) {
-            if (_previous[i].trigger)
-                _exits.push_back(MakeEvent(Kind::TriggerExit, _previous[i]));
-            ++i;
-        } else if (i >= _previous.size() || _sorted[j].key < _previous[i].key) {
-            _enters.push_back(MakeEnter(_sorted[j]));
-            ++j;
-        } else {
-            const Pair& before = _previous[i];
-            Pair& now = _sorted[j];
-            if (before.trigger != now.trigger) {
-                if (before.trigger)
-                    _exits.push_back(MakeEvent(Kind::TriggerExit, before));
-                _enters.push_back(MakeEnter(now));
-            } else {
-                // The same two colliders (ids are never reused), still in the world.
-                now.refA = before.refA;
-                now.refB = before.refB;
-                now.serialA = before.serialA;
-                now.serialB = before.serialB;
-                if (now.trigger)
-                    _stays.push_back(MakeEvent(Kind::TriggerStay, now));
-            }
-            ++i;
-            ++j;
+    uint64_t structure = GameObject::StructureVersion();
+    if (SamePairsAsBefore()) {
+        // Nothing began or ended: every trigger pair stays, and the kept list is already right.
+        for (Pair& pair : _previous) {
+            if (pair.trigger)
+                AddStay(pair, pair, structure);
         }
+    } else {
+        _sorted.clear();
+        for (const Order& order : _order) {
+            if (_sorted.empty() || _sorted.back().key != order.key)
+                _sorted.push_back(_current[order.index]);
+        }
+
+        // Merge the two sorted lists: new pairs enter, kept pairs stay, missing pairs exit. A pair that
+        // switched between trigger and solid counts as a new pair.
+        size_t i = 0, j = 0;
+        while (i < _previous.size() || j < _sorted.size()) {
+            if (j >= _sorted.size() || (i < _previous.size() && _previous[i].key < _sorted[j].key)) {
+                if (_previous[i].trigger)
+                    _exits.push_back(MakeEvent(Kind::TriggerExit, _previous[i]));
+                ++i;
+            } else if (i >= _previous.size() || _sorted[j].key < _previous[i].key) {
+                _enters.push_back(MakeEnter(_sorted[j]));
+                ++j;
+            } else {
+                const Pair& before = _previous[i];
+                Pair& now = _sorted[j];
+                if (before.trigger != now.trigger) {
+                    if (before.trigger)
+                        _exits.push_back(MakeEvent(Kind::TriggerExit, before));
+                    _enters.push_back(MakeEnter(now));
+                } else {
+                    // The same two colliders (ids are never reused), still in the world.
+                    now.refA = before.refA;
+                    now.refB = before.refB;
+                    now.serialA = before.serialA;
+                    now.serialB = before.serialB;
+                    if (now.trigger)
+                        AddStay(now, before, structure);
+                }
+                ++i;
+                ++j;
+            }
+        }
+        for (Pair& pair : _sorted)
+            pair.manifold = nullptr;
+        _previous.swap(_sorted);
     }
-    for (Pair& pair : _sorted)
-        pair.manifold = nullptr;
-    _previous.swap(_sorted);
 
     _events.clear();
     _events.insert(_events.end(), _pendingExits.begin(), _pendingExits.end());
@@ -216,6 +250,33 @@ void ContactTracker::Collect(btDispatcher& dispatcher, const std::vector<Touch>&
     _events.insert(_events.end(), _enters.begin(), _enters.end());
     _events.insert(_events.end(), _stays.begin(), _stays.end());
     _events.insert(_events.end(), _exits.begin(), _exits.end());
+}
+
+bool ContactTracker::SamePairsAsBefore() {
+    // _order holds this step's pairs sorted by key, the first found of equal keys first; the kept
+    // list holds the last step's, one a key, sorted.
+    size_t i = 0;
+    for (const Order& order : _order) {
+        if (i > 0 && _previous[i - 1].key == order.key)
+            continue;  // found again: the first found counts
+        const Pair& now = _current[order.index];
+        if (i >= _previous.size() || _previous[i].key != order.key || _previous[i].trigger != now.trigger)
+            return false;
+        _previous[i].aIsBody0 = now.aIsBody0;
+        ++i;
+    }
+    return i == _previous.size();
+}
+
+void ContactTracker::AddStay(Pair& now, const Pair& before, uint64_t structure) {
+    // Whether anyone hears the stay changes only with the objects and components (see Dispatch):
+    // asked again only when those changed since the last step.
+    now.stayHeard =
+        before.stayCheckedAt == structure ? before.stayHeard : MayHearStay(*now.a) || MayHearStay(*now.b);
+    now.stayCheckedAt = structure;
+    Event& stay = _stays.emplace_back(MakeEvent(Kind::TriggerStay, now));
+    if (!now.stayHeard)
+        stay.unheardAt = structure;
 }
 
 ContactTracker::Event ContactTracker::MakeEvent(Kind kind, const Pair& pair) const {
@@ -275,10 +336,10 @@ void ContactTracker::Deliver(const Event& event) {
     Collider& a = *pa;
     Collider& b = *pb;
     // Each side's hooks may destroy the other side: it is looked up again before its turn.
-    auto trigger = [&](void (Component::*hook)(Collider&)) {
-        bool called = SendToSide<true>(a, [&](Component& c) { (c.*hook)(b); });
+    auto trigger = [&]<Heard H>(void (Component::*hook)(Collider&)) {
+        bool called = SendToSide<H>(a, [&](Component& c) { (c.*hook)(b); });
         if (!called || (event.a && event.b))
-            SendToSide<true>(b, [&](Component& c) { (c.*hook)(a); });
+            SendToSide<H>(b, [&](Component& c) { (c.*hook)(a); });
     };
     switch (event.kind) {
         case Kind::CollisionEnter: {
@@ -291,7 +352,7 @@ void ContactTracker::Deliver(const Event& event) {
             seenByA.relativeVelocity = contacts.relativeVelocity;
             seenByA.contactCount = contacts.count;
             seenByA.contacts = contacts.points;
-            SendToSide<false>(a, [&](Component& c) { c.OnCollisionEnter(seenByA); });
+            SendToSide<Heard::All>(a, [&](Component& c) { c.OnCollisionEnter(seenByA); });
             if (!event.a || !event.b)
                 return;
             Collision seenByB = seenByA;
@@ -304,17 +365,22 @@ void ContactTracker::Deliver(const Event& event) {
                 seenByB.contacts[static_cast<size_t>(i)].normal =
                     -seenByB.contacts[static_cast<size_t>(i)].normal;
             }
-            SendToSide<false>(b, [&](Component& c) { c.OnCollisionEnter(seenByB); });
+            SendToSide<Heard::All>(b, [&](Component& c) { c.OnCollisionEnter(seenByB); });
             return;
         }
         case Kind::TriggerEnter:
-            trigger(&Component::OnTriggerEnter);
+            trigger.operator()<Heard::Trigger>(&Component::OnTriggerEnter);
             return;
         case Kind::TriggerStay:
-            trigger(&Component::OnTriggerStay);
+            // Most trigger listeners only want enters and exits: a stay that reaches no
+            // OnTriggerStay on either side would run nothing but empty defaults. StillValid saw
+            // both colliders registered.
+            if (!MayHearStay(*Access::State(a)) && !MayHearStay(*Access::State(b)))
+                return;
+            trigger.operator()<Heard::Stay>(&Component::OnTriggerStay);
             return;
         case Kind::TriggerExit:
-            trigger(&Component::OnTriggerExit);
+            trigger.operator()<Heard::Trigger>(&Component::OnTriggerExit);
             return;
     }
 }
@@ -324,6 +390,11 @@ void ContactTracker::Dispatch() {
     // Hooks may append exits (a collider disabled mid-dispatch); those run in this same pass.
     for (_dispatchIndex = 0; _dispatchIndex < _events.size(); ++_dispatchIndex) {
         if (_events[_dispatchIndex].cancelled)
+            continue;
+        // A stay found unheard at Collect, with no object or component made, deleted, moved in the
+        // hierarchy or switched on or off since (by the hooks run so far), would reach no hook:
+        // Deliver would find the same. Once anything changed, Deliver asks again.
+        if (_events[_dispatchIndex].unheardAt == GameObject::StructureVersion())
             continue;
         Event event = _events[_dispatchIndex];
         Deliver(event);

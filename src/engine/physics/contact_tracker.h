@@ -28,7 +28,17 @@ public:
         uint64_t key = 0;
     };
     /// Made while both colliders are at hand, so that Collect need not look at them again.
-    static Touch TouchOf(ColliderState& x, ColliderState& y);
+    static Touch TouchOf(ColliderState& x, ColliderState& y) {
+        Touch touch;
+        touch.a = x.id < y.id ? &x : &y;
+        touch.b = touch.a == &x ? &y : &x;
+        touch.key = PairKey(*touch.a, *touch.b);
+        return touch;
+    }
+    /// A pair's key: the lower id's collider first.
+    static uint64_t PairKey(const ColliderState& a, const ColliderState& b) {
+        return static_cast<uint64_t>(a.id) << 32 | b.id;
+    }
 
     /// Reads the touching pairs after a step (Bullet's manifolds and the world's own trigger
     /// touches) and queues the step's events behind pending exits.
@@ -44,6 +54,8 @@ public:
 private:
     enum class Kind : uint8_t { CollisionEnter, TriggerEnter, TriggerStay, TriggerExit };
 
+    static constexpr uint64_t NOT_CHECKED = UINT64_MAX;  // no structure version is ever this
+
     struct Pair {
         uint64_t key = 0;
         ColliderState* a = nullptr;  // the lower id
@@ -56,6 +68,10 @@ private:
         Ref<Collider> refB;
         uint32_t serialA = 0;
         uint32_t serialB = 0;
+        // GameObject::StructureVersion() when it was last asked whether a stay of this pair reaches
+        // an OnTriggerStay, and the answer; carried along like the references.
+        uint64_t stayCheckedAt = NOT_CHECKED;
+        bool stayHeard = true;
         bool trigger = false;
         bool aIsBody0 = true;
     };
@@ -76,6 +92,8 @@ private:
     struct Event {
         Kind kind = Kind::TriggerStay;
         bool cancelled = false;
+        // A stay that reaches no OnTriggerStay while the structure version is still this one.
+        uint64_t unheardAt = NOT_CHECKED;
         int contacts = -1;  // index in _contacts for a collision enter
         uint64_t key = 0;
         Ref<Collider> a;
@@ -84,6 +102,11 @@ private:
         uint32_t serialB = 0;
     };
 
+    /// Whether this step's touching pairs (in _order) are the kept ones, each as trigger or solid as
+    /// before; it brings their manifold sides up to date.
+    bool SamePairsAsBefore();
+    /// A touching trigger pair's stay; `before` is the pair as kept from the last step.
+    void AddStay(Pair& now, const Pair& before, uint64_t structure);
     Event MakeEvent(Kind kind, const Pair& pair) const;
     /// A new touching pair's event: trigger or collision enter, with the contacts of the latter.
     Event MakeEnter(Pair& pair);
@@ -93,10 +116,11 @@ private:
     bool CancelUndeliveredEnter(uint64_t key);
 
     PhysicsWorld& _world;
-    std::vector<Pair> _previous;  // sorted by key: the pairs touching after the last step
-    std::vector<Pair> _current;   // this step's, in the order found
-    std::vector<Order> _order;
-    std::vector<Pair> _sorted;  // this step's, sorted by key, each pair once
+    std::vector<Pair> _previous;       // sorted by key: the pairs touching after the last step
+    std::vector<Pair> _current;        // this step's, in the order found
+    std::vector<uint64_t> _foundKeys;  // the keys of _order's pairs, in the order found
+    std::vector<Order> _order;         // _current's keys and places, sorted
+    std::vector<Pair> _sorted;         // this step's, sorted by key, each pair once
     std::vector<Contacts> _contacts;
     std::vector<Event> _events;
     std::vector<Event> _enters;

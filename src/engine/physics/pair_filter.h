@@ -20,7 +20,13 @@ public:
     /// Hooks the filter into Bullet for `world`; one world at a time.
     void Install(PhysicsWorld& world, btCollisionDispatcher& dispatcher, btOverlappingPairCache& pairs);
     void Uninstall();
+    /// The world the filter is installed for, or nullptr. Bullet's callbacks are plain function
+    /// pointers: they reach the world through this.
+    static PhysicsWorld* Installed() { return _installed; }
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+private:
+    static inline PhysicsWorld* _installed = nullptr;
 };
 
 }  // namespace physics_detail

@@ -15,10 +15,10 @@ namespace physics_detail {
 
 struct ColliderState;
 
-/// Which of an object's components have a trigger hook, remembered until its component list
-/// changes. Components are only ever appended, so the length and the last entry tell the list;
-/// the entry is told by its handle, which a new component never shares with a gone one (an
-/// address may come back).
+/// Which of an object's components have a trigger hook, and which of those an OnTriggerStay,
+/// remembered until its component list changes. Components are only ever appended, so the length
+/// and the last entry tell the list; the entry is told by its handle, which a new component never
+/// shares with a gone one (an address may come back).
 class TriggerHookCache {
 public:
     static constexpr size_t MASK_BITS = 64;
@@ -33,9 +33,24 @@ public:
         Refresh(object);
         return _mask;
     }
+    /// The same for OnTriggerStay alone.
+    uint64_t StayMask(const GameObject& object) const {
+        Refresh(object);
+        return _stayMask;
+    }
+    /// Whether a component of the object has an OnTriggerStay.
+    bool HearsStay(const GameObject& object) const {
+        Refresh(object);
+        return _stayMask != 0 || _staysBeyondMask;
+    }
 
 private:
     void Refresh(const GameObject& object) const {
+        // No component was made or deleted anywhere since the last look: the list is as it was.
+        uint64_t structure = GameObject::StructureVersion();
+        if (structure == _structure)
+            return;
+        _structure = structure;
         const auto& components = object.Components();
         ObjectId last = components.empty() ? ObjectId{} : components.back()->Id();
         if (components.size() == _count && last == _last)
@@ -43,22 +58,31 @@ private:
         _count = components.size();
         _last = last;
         _mask = 0;
+        _stayMask = 0;
         _hearsBeyondMask = false;
+        _staysBeyondMask = false;
         for (size_t i = 0; i < components.size(); ++i) {
-            if (!components[i]->GetType().hearsTriggers)
+            const TypeInfo& type = components[i]->GetType();
+            if (!type.hearsTriggers)
                 continue;
             if (i < MASK_BITS) {
                 _mask |= uint64_t{1} << i;
+                if (type.hearsTriggerStay)
+                    _stayMask |= uint64_t{1} << i;
             } else {
                 _hearsBeyondMask = true;
+                _staysBeyondMask = _staysBeyondMask || type.hearsTriggerStay;
             }
         }
     }
 
+    mutable uint64_t _structure = UINT64_MAX;  // GameObject::StructureVersion() at the last look
     mutable size_t _count = SIZE_MAX;
     mutable ObjectId _last;
     mutable uint64_t _mask = 0;
+    mutable uint64_t _stayMask = 0;
     mutable bool _hearsBeyondMask = false;
+    mutable bool _staysBeyondMask = false;
 };
 
 /// Tags stored in btCollisionObject::getUserIndex() so a Bullet object leads back to its state.

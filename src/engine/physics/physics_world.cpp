@@ -44,8 +44,9 @@ Side SideOf(const btCollisionObject* object) {
 }
 
 // Whether a trigger event of this side reaches a hook: the collider's object and its body's object
-// hear it (for a body's compound, any of its children's objects).
-bool Hears(const Side& side) {
+// hear it (for a body's compound, any of its children's objects). Inlined into NearPair, which asks
+// it for most trigger pairs of every step: the call cost about as much as the answer.
+[[gnu::always_inline]] inline bool Hears(const Side& side) {
     if (side.collider && side.collider->hooks.Hears(side.collider->component->GetGameObject()))
         return true;
     if (!side.body)
@@ -314,33 +315,9 @@ void PhysicsWorld::WriteBackPoses() {
     }
 }
 
-ColliderState* PhysicsWorld::Resolve(const btCollisionObject* object, int childIndex) const {
-    if (!object)
-        return nullptr;
-    if (object->getUserIndex() == KIND_COLLIDER)
-        return static_cast<ColliderState*>(object->getUserPointer());
-    if (object->getUserIndex() != KIND_BODY)
-        return nullptr;
-    auto* body = static_cast<BodyState*>(object->getUserPointer());
-    if (body->children.empty())
-        return nullptr;
-    if (childIndex >= 0 && static_cast<size_t>(childIndex) < body->children.size()) {
-        return body->children[static_cast<size_t>(childIndex)];
-    }
-    return body->children.size() == 1 ? body->children.front() : nullptr;
-}
-
-bool PhysicsWorld::ShouldCollide(const ColliderState& a, const ColliderState& b) const {
-    if (a.body && a.body == b.body)
-        return false;
-    if (!_layers.Collides(a.component->GetGameObject().Layer(), b.component->GetGameObject().Layer()))
-        return false;
-    if (a.trigger || b.trigger)
-        return a.body || b.body;
-    return IsDynamic(a.body) || IsDynamic(b.body);
-}
-
-NearAnswer PhysicsWorld::NearPair(const btCollisionObject* a, const btCollisionObject* b) {
+// Inlined into NearCallback, its one caller, which runs for every pair in every step.
+[[gnu::always_inline]] inline NearAnswer PhysicsWorld::NearPair(const btCollisionObject* a,
+                                                                const btCollisionObject* b) {
     Side sa = SideOf(a);
     Side sb = SideOf(b);
     if (!sa.ours || !sb.ours)
@@ -393,6 +370,24 @@ NearAnswer PhysicsWorld::NearPair(const btCollisionObject* a, const btCollisionO
             eachOf(sb, [&](const ColliderState& y) { test(x, wx, y); });
     });
     return NearAnswer::Tested;
+}
+
+void PhysicsWorld::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info) {
+    PhysicsWorld* world = PairFilter::Installed();
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (world && world->NearPair(a, b) != NearAnswer::Bullet) {
+        if (pair.m_algorithm) {
+            // Freeing the algorithm releases its manifolds: the old contact is gone (or, for a
+            // trigger pair the world tested itself, is kept by the world instead).
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 bool PhysicsWorld::BroadphaseAllowed(const btCollisionObject* a, const btCollisionObject* b) const {

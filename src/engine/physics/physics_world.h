@@ -14,6 +14,7 @@
 #include "engine/physics/layer_settings.h"
 #include "engine/physics/ordered_dynamics_world.h"
 #include "engine/physics/pair_filter.h"
+#include "engine/physics/physics_helpers.h"
 #include "engine/physics/physics_state.h"
 
 namespace physics_detail {
@@ -76,6 +77,10 @@ public:
     /// refused, or a trigger pair of boxes, spheres and capsules whose touching colliders were
     /// noted for this step's contact hooks (Bullet need not look at either), or Bullet's to meet.
     NearAnswer NearPair(const btCollisionObject* a, const btCollisionObject* b);
+    /// Bullet's near callback while the filter is installed: NearPair's answer, or Bullet's own
+    /// contact work for the pairs it leaves to Bullet.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
     bool BroadphaseAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
     float FixedDeltaTime() const { return _fixedDeltaTime; }
     void SetGravity(const Vector3& gravity);
@@ -147,5 +152,33 @@ private:
     uint32_t _nextBodyId = 1;
     uint32_t _nextSerial = 1;
 };
+
+// Inline, as ShouldCollide below: the contact tracker asks both for each touching manifold.
+inline ColliderState* PhysicsWorld::Resolve(const btCollisionObject* object, int childIndex) const {
+    if (!object)
+        return nullptr;
+    if (object->getUserIndex() == KIND_COLLIDER)
+        return static_cast<ColliderState*>(object->getUserPointer());
+    if (object->getUserIndex() != KIND_BODY)
+        return nullptr;
+    auto* body = static_cast<BodyState*>(object->getUserPointer());
+    if (body->children.empty())
+        return nullptr;
+    if (childIndex >= 0 && static_cast<size_t>(childIndex) < body->children.size()) {
+        return body->children[static_cast<size_t>(childIndex)];
+    }
+    return body->children.size() == 1 ? body->children.front() : nullptr;
+}
+
+// Inline: the filter asks it for most pairs of every step and for each touching manifold.
+inline bool PhysicsWorld::ShouldCollide(const ColliderState& a, const ColliderState& b) const {
+    if (a.body && a.body == b.body)
+        return false;
+    if (!_layers.Collides(a.component->GetGameObject().Layer(), b.component->GetGameObject().Layer()))
+        return false;
+    if (a.trigger || b.trigger)
+        return a.body || b.body;
+    return IsDynamic(a.body) || IsDynamic(b.body);
+}
 
 }  // namespace physics_detail

@@ -266,27 +266,6 @@ float SegmentSegmentDistance2(const btVector3& p1, const btVector3& q1, const bt
 
 }  // namespace
 
-bool WorldShapeOf(const ColliderState& state, WorldShape& out) {
-    if (!state.shape)
-        return false;
-    out.shape = state.shape.get();
-    if (state.role == ColliderRole::Own && state.object) {
-        out.pose = state.object->getWorldTransform();
-        return true;
-    }
-    if (state.role == ColliderRole::Child && state.body) {
-        const btCompoundShape& compound = *state.body->compound;
-        out.pose = state.body->body->getWorldTransform() * compound.getChildTransform(state.childIndex);
-        return true;
-    }
-    return false;
-}
-
-bool IsPrimitive(const btCollisionShape& shape) {
-    int type = shape.getShapeType();
-    return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
-}
-
 bool RayHitsPrimitive(const WorldShape& target, const btVector3& from, const btVector3& direction,
                       float length, float& distance, btVector3& normal) {
     const btTransform& pose = target.pose;

@@ -17,10 +17,28 @@ struct WorldShape {
     btTransform pose = btTransform::getIdentity();
 };
 
-/// The collider's shape as it is in the world; false when it has none.
-bool WorldShapeOf(const ColliderState& state, WorldShape& out);
+/// The collider's shape as it is in the world; false when it has none. Inline: the trigger tests
+/// of every step ask it for both sides of each pair.
+inline bool WorldShapeOf(const ColliderState& state, WorldShape& out) {
+    if (!state.shape)
+        return false;
+    out.shape = state.shape.get();
+    if (state.role == ColliderRole::Own && state.object) {
+        out.pose = state.object->getWorldTransform();
+        return true;
+    }
+    if (state.role == ColliderRole::Child && state.body) {
+        const btCompoundShape& compound = *state.body->compound;
+        out.pose = state.body->body->getWorldTransform() * compound.getChildTransform(state.childIndex);
+        return true;
+    }
+    return false;
+}
 /// Box, sphere or capsule: the shapes the tests below answer.
-bool IsPrimitive(const btCollisionShape& shape);
+inline bool IsPrimitive(const btCollisionShape& shape) {
+    int type = shape.getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+}
 
 /// A ray from `from` along the unit `direction`, at most `length` long (the end excluded): where it
 /// enters the shape (distance from `from`, outward unit normal). A ray that starts inside the shape
