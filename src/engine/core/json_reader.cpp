@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -136,11 +137,11 @@ bool JsonReader::ParseText(const std::string& text, json& out) {
     if (!out.is_discarded() && NestsWithin(out, static_cast<size_t>(MAX_DEPTH)))
         return true;
     PathTracker tracker;
-    size_t depth = _path.size();
+    size_t depth = _depth;
     auto failInside = [&](bool next, std::string_view what) {
         tracker.PathInto(*this, next);
         Fail(what);
-        _path.resize(depth);
+        _depth = depth;
     };
     try {
         out = json::parse(text, std::ref(tracker));
@@ -158,13 +159,19 @@ bool JsonReader::ParseText(const std::string& text, json& out) {
     return false;
 }
 
+void JsonReader::Push(size_t index) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    NextSegment().assign(digits, end);
+}
+
 std::string JsonReader::Where() const {
     std::string where;
-    for (size_t i = 0; i < _path.size(); ++i) {
+    for (size_t i = 0; i < _depth; ++i) {
         // A path through a deep tree keeps its two ends readable.
-        if (_path.size() > 2 * PATH_ENDS && i == PATH_ENDS) {
-            where += "/...(" + std::to_string(_path.size() - 2 * PATH_ENDS) + " more)...";
-            i = _path.size() - PATH_ENDS - 1;
+        if (_depth > 2 * PATH_ENDS && i == PATH_ENDS) {
+            where += "/...(" + std::to_string(_depth - 2 * PATH_ENDS) + " more)...";
+            i = _depth - PATH_ENDS - 1;
             continue;
         }
         where += "/" + _path[i];

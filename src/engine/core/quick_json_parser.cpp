@@ -1,5 +1,6 @@
 #include "engine/core/quick_json_parser.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,14 @@
 
 namespace {
 using nlohmann::json;
+
+// The bytes a string holds as they are: ASCII past the control characters, but for '"' and '\\'.
+constexpr std::array<bool, 256> PLAIN_BYTES = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[c] = c != '"' && c != '\\';
+    return plain;
+}();
 
 class Reader {
 public:
@@ -155,8 +164,7 @@ private:
         ++_at;
         while (_at < _end) {
             const char* run = _at;
-            while (_at < _end && *_at != '"' && *_at != '\\' && static_cast<unsigned char>(*_at) >= 0x20 &&
-                   static_cast<unsigned char>(*_at) < 0x80)
+            while (_at < _end && PLAIN_BYTES[static_cast<unsigned char>(*_at)])
                 ++_at;
             out.append(run, _at);
             if (_at == _end)

@@ -62,9 +62,9 @@ bool ReadComponents(const json& list, GameObject& object, LoadContext& c, bool o
         if (!node.is_object() || type == node.end() || !type->is_string()) {
             c.Fail("expected a component {\"type\": \"Name\", ...}");
             ok = false;
-        } else if (const TypeInfo* info = TypeRegistry::Find(type->get<std::string>());
+        } else if (const TypeInfo* info = TypeRegistry::Find(type->get_ref<const std::string&>());
                    !info || !info->create) {
-            c.Fail("unknown component type \"" + type->get<std::string>() + "\"");
+            c.Fail("unknown component type \"" + type->get_ref<const std::string&>() + "\"");
             ok = false;
         } else {
             Component* component = overrideExisting ? FindOwnComponent(object, info->name) : nullptr;
@@ -158,6 +158,8 @@ GameObject* BuildObject(const json& node, Transform* parent, int depth, LoadCont
             return nullptr;
     } else {
         object = EngineAccess::NewObject("GameObject", asTemplate);
+        if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
+            EngineAccess::ComponentList(*object).reserve(1 + comps->size());
     }
     AttachSilently(*object, parent);
     if (!parent)
@@ -171,6 +173,8 @@ GameObject* BuildObject(const json& node, Transform* parent, int depth, LoadCont
     if (auto children = node.find("children"); children != node.end()) {
         c.Push("children");
         if (c.ExpectArray(*children, "expected an array of objects")) {
+            EngineAccess::ChildList(object->GetTransform())
+                .reserve(object->GetTransform().ChildCount() + children->size());
             for (size_t i = 0; i < children->size(); ++i) {
                 c.Push(i);
                 BuildObject((*children)[i], &object->GetTransform(), depth + 1, c, asTemplate);
@@ -180,6 +184,14 @@ GameObject* BuildObject(const json& node, Transform* parent, int depth, LoadCont
         c.Pop();
     }
     return object;
+}
+
+// The objects of a tree and their components (transforms included).
+void CountTree(const Transform& t, size_t& objects, size_t& components) {
+    ++objects;
+    components += t.GetGameObject().Components().size();
+    for (const Transform* child : t.Children())
+        CountTree(*child, objects, components);
 }
 
 void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, reflection::CopyContext& c,
@@ -199,6 +211,7 @@ void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, r
     c.Add(original.Id(), copy->Id());
     c.Add(from.Id(), to.Id());
     const auto& components = original.Components();
+    EngineAccess::ComponentList(*copy).reserve(components.size());
     for (size_t i = 1; i < components.size(); ++i) {
         const Component& source = *components[i];
         const TypeInfo& type = source.GetType();
@@ -209,6 +222,7 @@ void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, r
         c.Add(source.Id(), made->Id());
         pairs.emplace_back(&source, made);
     }
+    EngineAccess::ChildList(to).reserve(from.ChildCount());
     for (const Transform* child : from.Children()) {
         CloneInto(child->GetGameObject(), &to, asTemplate, c, pairs, rootOut);
     }
@@ -271,6 +285,11 @@ GameObject* ReadTemplate(const std::filesystem::path& file, std::string& error) 
 GameObject* CloneTree(const GameObject& original, bool asTemplate) {
     reflection::CopyContext c;
     std::vector<std::pair<const Component*, Component*>> pairs;
+    size_t objects = 0;
+    size_t components = 0;
+    CountTree(original.GetTransform(), objects, components);
+    c.Reserve(objects + components);
+    pairs.reserve(components - objects);  // every object's transform is not copied by its fields
     GameObject* root = nullptr;
     CloneInto(original, nullptr, asTemplate, c, pairs, root);
     c.Seal();
