@@ -18,21 +18,35 @@
 #ifndef LK_SANITIZED_HEAP
 
 namespace {
-// Set once the thread's cache is gone (the thread is ending): its last blocks go straight to free.
-thread_local bool t_cacheGone = false;
+// A thread's cache is armed by its first use, which also sets its release at the thread's end;
+// once released, the thread's last blocks go straight to malloc and free.
+enum class CacheState : unsigned char { Unarmed, Armed, Gone };
+constinit thread_local CacheState t_state = CacheState::Unarmed;
+constinit thread_local SmallBlockCache t_cache;
 
-struct ThreadCache {
-    SmallBlockCache cache;
-    ~ThreadCache() {
-        cache.Release();
-        t_cacheGone = true;
+struct CacheRelease {
+    bool armed = false;
+    ~CacheRelease() {
+        t_cache.Release();
+        t_state = CacheState::Gone;
     }
 };
-thread_local ThreadCache t_cache;
+thread_local CacheRelease t_release;
+
+// Whether the thread's cache may be used, arming it on first use.
+bool CacheUsable() {
+    if (t_state == CacheState::Armed)
+        return true;
+    if (t_state == CacheState::Gone)
+        return false;
+    t_release.armed = true;
+    t_state = CacheState::Armed;
+    return true;
+}
 
 void* AllocateOrThrow(std::size_t size) {
     for (;;) {
-        void* block = t_cacheGone ? std::malloc(size == 0 ? 1 : size) : t_cache.cache.Allocate(size);
+        void* block = CacheUsable() ? t_cache.Allocate(size) : std::malloc(size == 0 ? 1 : size);
         if (block)
             return block;
         std::new_handler handler = std::get_new_handler();
@@ -44,18 +58,22 @@ void* AllocateOrThrow(std::size_t size) {
 }  // namespace
 
 void* operator new(std::size_t size) {
+    if (t_state == CacheState::Armed) {
+        if (void* block = t_cache.Allocate(size))
+            return block;
+    }
     return AllocateOrThrow(size);
 }
 
 void* operator new[](std::size_t size) {
-    return AllocateOrThrow(size);
+    return operator new(size);
 }
 
 void operator delete(void* block) noexcept {
-    if (t_cacheGone)
-        std::free(block);
+    if (CacheUsable())
+        t_cache.Free(block);
     else
-        t_cache.cache.Free(block);
+        std::free(block);
 }
 
 void operator delete[](void* block) noexcept {
@@ -63,10 +81,10 @@ void operator delete[](void* block) noexcept {
 }
 
 void operator delete(void* block, std::size_t size) noexcept {
-    if (t_cacheGone)
-        std::free(block);
+    if (t_state == CacheState::Armed || CacheUsable())
+        t_cache.Free(block, size);
     else
-        t_cache.cache.Free(block, size);
+        std::free(block);
 }
 
 void operator delete[](void* block, std::size_t size) noexcept {

@@ -34,6 +34,7 @@ TEST(SmallBlockCache, AFreedBlockServesTheNextRequestOfItsClassWhicheverWayItWas
             std::memset(again, 0xcd, c.askedSize);  // the sanitizers see a write past the block
             EXPECT_EQ(cache.Kept(), 0u);
             cache.Free(again, c.askedSize);
+            cache.Release();
         }
     }
 }
