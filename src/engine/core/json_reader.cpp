@@ -270,8 +270,16 @@ bool JsonReader::ReadFloats(const json& j, float* out, size_t count, std::string
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
+        const json& item = j[i];
+        // The item's place in the path is needed only for the message of a bad one.
+        if (item.is_number()) {
+            if (float value = item.get<float>(); std::isfinite(value)) {
+                out[i] = value;
+                continue;
+            }
+        }
         Push(i);
-        bool ok = j[i].is_number() ? Read(j[i], out[i]) : (Fail(expected), false);
+        bool ok = item.is_number() ? Read(item, out[i]) : (Fail(expected), false);
         Pop();
         if (!ok)
             return false;
