@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/json_reader.h"
 #include "engine/core/quick_json_parser.h"
 #include "engine_fixture.h"
 
@@ -96,6 +97,23 @@ TEST(QuickJsonParser, GivesNlohmannsDocumentOrDeclines) {
             EXPECT_TRUE(Same(quick, plain))
                 << c.text << "\nquick: " << quick.dump() << "\nnlohmann: " << plain.dump();
         }
+    }
+}
+
+TEST(JsonReader, ADiscardedDocumentIsEmptiedDownToTheDeepestAllowedNesting) {
+    const std::string texts[] = {
+        R"({"a": [1, {"b": [2, [3, {"c": "text that does not fit a short string"}]]}], "d": {}})",
+        Nested(JsonReader::MAX_DEPTH),
+        R"([[], {}, "x", 1.5, null])",
+    };
+    for (const std::string& text : texts) {
+        JsonReader reader("doc");
+        json doc;
+        ASSERT_TRUE(reader.ParseText(text, doc)) << text;
+        json::value_t type = doc.type();
+        JsonReader::Discard(doc);
+        EXPECT_EQ(doc.type(), type) << text;
+        EXPECT_TRUE(doc.empty()) << text << " -> " << doc.dump();
     }
 }
 

@@ -165,6 +165,25 @@ void JsonReader::Push(size_t index) {
     NextSegment().assign(digits, end);
 }
 
+void JsonReader::Discard(json& document) {
+    // Parsed documents nest at most MAX_DEPTH deep, so this recursion is bounded.
+    if (document.is_array()) {
+        json::array_t& items = document.get_ref<json::array_t&>();
+        for (json& item : items) {
+            if (item.is_structured())
+                Discard(item);
+        }
+        items.clear();
+    } else if (document.is_object()) {
+        json::object_t& members = document.get_ref<json::object_t&>();
+        for (auto& member : members) {
+            if (member.second.is_structured())
+                Discard(member.second);
+        }
+        members.clear();
+    }
+}
+
 std::string JsonReader::Where() const {
     std::string where;
     for (size_t i = 0; i < _depth; ++i) {

@@ -33,6 +33,9 @@ public:
     /// MAX_DEPTH (with its JSON path).
     bool Parse(const std::filesystem::path& path, nlohmann::json& out);
     bool ParseText(const std::string& text, nlohmann::json& out);
+    /// Frees a document leaf-first, leaving it empty: nlohmann's own teardown first moves every
+    /// value of the tree onto a list of its own, which costs more than the freeing.
+    static void Discard(nlohmann::json& document);
 
     /// The JSON path: members by name, array items by index.
     void Push(std::string_view key) { NextSegment().assign(key); }

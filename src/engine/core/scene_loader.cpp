@@ -228,13 +228,24 @@ void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, r
     }
 }
 
+// Frees a parsed file's document quickly when the read is over, whichever way it ends.
+class DocumentScope {
+public:
+    DocumentScope() = default;
+    DocumentScope(const DocumentScope&) = delete;
+    DocumentScope& operator=(const DocumentScope&) = delete;
+    ~DocumentScope() { JsonReader::Discard(document); }
+    json document;
+};
+
 }  // namespace
 
 namespace SceneLoader {
 
 bool ReadScene(const std::filesystem::path& file, std::vector<GameObject*>& roots, std::string& error) {
     LoadContext c(file.string());
-    json document;
+    DocumentScope scope;
+    json& document = scope.document;
     if (!c.Parse(file, document)) {
         error = c.Report();
         return false;
@@ -262,7 +273,8 @@ bool ReadScene(const std::filesystem::path& file, std::vector<GameObject*>& root
 
 GameObject* ReadTemplate(const std::filesystem::path& file, std::string& error) {
     LoadContext c(file.string());
-    json document;
+    DocumentScope scope;
+    json& document = scope.document;
     if (!c.Parse(file, document)) {
         error = c.Report();
         return nullptr;
