@@ -19,7 +19,8 @@
 
 namespace {
 // A thread's cache is armed by its first use, which also sets its release at the thread's end;
-// once released, the thread's last blocks go straight to malloc and free.
+// once released, the thread's last blocks go straight to malloc and free (or, cut from the
+// reserved stretch, stay there).
 enum class CacheState : unsigned char { Unarmed, Armed, Gone };
 constinit thread_local CacheState t_state = CacheState::Unarmed;
 constinit thread_local SmallBlockCache t_cache;
@@ -42,6 +43,12 @@ bool CacheUsable() {
     t_release.armed = true;
     t_state = CacheState::Armed;
     return true;
+}
+
+// A block freed by a thread whose cache is gone.
+void FreeUncached(void* block) {
+    if (!SmallBlockCache::InRegion(block))
+        std::free(block);
 }
 
 void* AllocateOrThrow(std::size_t size) {
@@ -73,7 +80,7 @@ void operator delete(void* block) noexcept {
     if (CacheUsable())
         t_cache.Free(block);
     else
-        std::free(block);
+        FreeUncached(block);
 }
 
 void operator delete[](void* block) noexcept {
@@ -84,7 +91,7 @@ void operator delete(void* block, std::size_t size) noexcept {
     if (t_state == CacheState::Armed || CacheUsable())
         t_cache.Free(block, size);
     else
-        std::free(block);
+        FreeUncached(block);
 }
 
 void operator delete[](void* block, std::size_t size) noexcept {
