@@ -87,6 +87,20 @@ TEST_F(SceneFilesTest, BadFilesNameTheFileTheJsonPathAndWhatWasExpected) {
     EXPECT_TRUE(World::Objects().empty()) << "a failed read leaves nothing behind";
 }
 
+TEST_F(SceneFilesTest, AnEntrysFaultsComeInOrderUnknownMembersFirst) {
+    std::string error = ReadError(R"({"objects":[{"zeta":1,"scale":[1,1],"name":5,"alpha":2,"layer":99}]})");
+    const char* inOrder[] = {
+        "/objects/0/alpha: unknown field \"alpha\"; expected one of the fields name, tag",
+        "/objects/0/zeta: unknown field \"zeta\"", "/objects/0/name: expected a string",
+        "/objects/0/layer: expected a layer number", "/objects/0/scale: expected [x, y, z]"};
+    size_t at = 0;
+    for (const char* part : inOrder) {
+        size_t found = error.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << part << "\" in order in:\n" << error;
+        at = found;
+    }
+}
+
 TEST_F(SceneFilesTest, ABadSceneOnReloadKeepsTheRunningScene) {
     LoadScene("Probe");
     std::string error;

@@ -12,6 +12,42 @@ namespace {
 
 const std::vector<std::string_view> OBJECT_KEYS = {"name",     "tag",   "layer",      "active",   "position",
                                                    "rotation", "scale", "components", "children", "template"};
+// The places of the keys in OBJECT_KEYS.
+enum ObjectKey : size_t {
+    NAME,
+    TAG,
+    LAYER,
+    ACTIVE,
+    POSITION,
+    ROTATION,
+    SCALE,
+    COMPONENTS,
+    CHILDREN,
+    TEMPLATE,
+    KEYS
+};
+
+// The members of an object entry by key (nullptr when not given), found in one walk over it, and
+// the members it may not have, in the entry's order, for their fault messages.
+struct ObjectEntry {
+    explicit ObjectEntry(const json& node) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            const std::string& key = it.key();
+            size_t k = 0;
+            while (k < KEYS && OBJECT_KEYS[k] != key)
+                ++k;
+            if (k < KEYS) {
+                members[k] = &it.value();
+            } else {
+                unknown.push_back(key);
+            }
+        }
+    }
+    const json* operator[](ObjectKey key) const { return members[key]; }
+
+    const json* members[KEYS] = {};
+    std::vector<std::string_view> unknown;
+};
 // Objects nest at most this deep, counting the trees that placed templates bring along, so that
 // building, copying and waking a tree never runs out of stack.
 constexpr int MAX_TREE_DEPTH = 100;
@@ -88,39 +124,41 @@ bool ReadComponents(const json& list, GameObject& object, LoadContext& c, bool o
 // Reads the member `key` of an entry into `value` when the entry has it; false when it has not or
 // when it is bad (then `ok` turns false too).
 template <class T>
-bool ReadIfGiven(const json& node, const char* key, T& value, LoadContext& c, bool& ok) {
-    auto it = node.find(key);
-    if (it == node.end())
+bool ReadIfGiven(const ObjectEntry& entry, ObjectKey key, T& value, LoadContext& c, bool& ok) {
+    const json* member = entry[key];
+    if (!member)
         return false;
-    c.Push(key);
-    bool read = reflection::Read(*it, value, c);
+    c.Push(OBJECT_KEYS[key]);
+    bool read = reflection::Read(*member, value, c);
     c.Pop();
     ok = read && ok;
     return read;
 }
 
 // A placed template keeps its own name, tag, flag and pose unless the entry sets them.
-bool ReadObjectProperties(const json& node, GameObject& object, LoadContext& c) {
-    bool ok = c.ExpectObject(node, OBJECT_KEYS);
-    if (std::string name; ReadIfGiven(node, "name", name, c, ok))
+bool ReadObjectProperties(const ObjectEntry& entry, GameObject& object, LoadContext& c) {
+    bool ok = entry.unknown.empty();
+    for (std::string_view key : entry.unknown)
+        c.FailUnknown(key, OBJECT_KEYS);
+    if (std::string name; ReadIfGiven(entry, NAME, name, c, ok))
         object.SetName(name);
-    if (std::string tag; ReadIfGiven(node, "tag", tag, c, ok))
+    if (std::string tag; ReadIfGiven(entry, TAG, tag, c, ok))
         object.SetTag(tag);
-    if (int layer = 0; ReadIfGiven(node, "layer", layer, c, ok)) {
+    if (int layer = 0; ReadIfGiven(entry, LAYER, layer, c, ok)) {
         if (layer < 0 || layer > 31) {
             c.FailAt("layer", "expected a layer number 0..31");
             ok = false;
         }
         object.SetLayer(layer);
     }
-    if (bool active = true; ReadIfGiven(node, "active", active, c, ok))
+    if (bool active = true; ReadIfGiven(entry, ACTIVE, active, c, ok))
         EngineAccess::ActiveSelfFlag(object) = active;
     Transform& t = object.GetTransform();
-    if (Vector3 position{0}; ReadIfGiven(node, "position", position, c, ok))
+    if (Vector3 position{0}; ReadIfGiven(entry, POSITION, position, c, ok))
         t.SetLocalPosition(position);
-    if (Quaternion rotation{1, 0, 0, 0}; ReadIfGiven(node, "rotation", rotation, c, ok))
+    if (Quaternion rotation{1, 0, 0, 0}; ReadIfGiven(entry, ROTATION, rotation, c, ok))
         t.SetLocalRotation(rotation);
-    if (Vector3 scale{1}; ReadIfGiven(node, "scale", scale, c, ok))
+    if (Vector3 scale{1}; ReadIfGiven(entry, SCALE, scale, c, ok))
         t.SetLocalScale(scale);
     return ok;
 }
@@ -135,13 +173,14 @@ GameObject* BuildObject(const json& node, Transform* parent, int depth, LoadCont
         c.Fail("expected objects nested at most " + std::to_string(MAX_TREE_DEPTH) + " deep");
         return nullptr;
     }
+    const ObjectEntry entry(node);
     GameObject* object = nullptr;
     bool fromTemplate = false;
-    if (auto t = node.find("template"); t != node.end()) {
+    if (const json* t = entry[TEMPLATE]) {
         c.Push("template");
         std::string error;
         GameObject* source =
-            t->is_string() ? AssetRegistry::LoadTemplate(t->get<std::string>(), error) : nullptr;
+            t->is_string() ? AssetRegistry::LoadTemplate(t->get_ref<const std::string&>(), error) : nullptr;
         if (!t->is_string())
             error = "expected a template name";
         if (source && depth - 1 + TreeDepth(source->GetTransform()) > MAX_TREE_DEPTH) {
@@ -158,19 +197,19 @@ GameObject* BuildObject(const json& node, Transform* parent, int depth, LoadCont
             return nullptr;
     } else {
         object = EngineAccess::NewObject("GameObject", asTemplate);
-        if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
+        if (const json* comps = entry[COMPONENTS]; comps && comps->is_array())
             EngineAccess::ComponentList(*object).reserve(1 + comps->size());
     }
     AttachSilently(*object, parent);
     if (!parent)
         c.roots.push_back(object);
-    ReadObjectProperties(node, *object, c);
-    if (auto comps = node.find("components"); comps != node.end()) {
+    ReadObjectProperties(entry, *object, c);
+    if (const json* comps = entry[COMPONENTS]) {
         c.Push("components");
         ReadComponents(*comps, *object, c, fromTemplate);
         c.Pop();
     }
-    if (auto children = node.find("children"); children != node.end()) {
+    if (const json* children = entry[CHILDREN]) {
         c.Push("children");
         if (c.ExpectArray(*children, "expected an array of objects")) {
             EngineAccess::ChildList(object->GetTransform())
