@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include "engine/core/asset_registry.h"
 #include "engine/core/reflection_context.h"
@@ -27,8 +27,14 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
 
 namespace TypeRegistry {
 namespace {
-std::map<std::string, const TypeInfo*, std::less<>>& ByName() {
-    static std::map<std::string, const TypeInfo*, std::less<>> types;
+// Looked up once per component of every file read: hashed by the name's text, so a look-up needs
+// no string of its own.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+std::unordered_map<std::string, const TypeInfo*, NameHash, std::equal_to<>>& ByName() {
+    static std::unordered_map<std::string, const TypeInfo*, NameHash, std::equal_to<>> types;
     return types;
 }
 std::vector<const TypeInfo*>& List() {

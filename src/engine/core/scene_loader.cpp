@@ -68,9 +68,11 @@ void AttachSilently(GameObject& child, Transform* parent) {
 
 bool ReadComponentFields(const json& node, Component& component, LoadContext& c) {
     bool ok = true;
-    if (node.contains("enabled")) {
+    if (auto given = node.find("enabled"); given != node.end()) {
         bool enabled = true;
-        ok = c.Optional(node, "enabled", enabled);
+        c.Push("enabled");
+        ok = c.Read(*given, enabled);
+        c.Pop();
         EngineAccess::EnabledFlag(component) = enabled;
     }
     void* owner = static_cast<Component*>(&component);
