@@ -193,7 +193,8 @@ std::string JsonReader::Where() const {
             i = _depth - PATH_ENDS - 1;
             continue;
         }
-        where += "/" + _path[i];
+        where += '/';
+        where += _path[i];
     }
     return where.empty() ? "/" : where;
 }
