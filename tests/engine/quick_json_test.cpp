@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/json_reader.h"
 #include "engine/core/quick_json_parser.h"
 #include "engine_fixture.h"
 
@@ -52,6 +53,12 @@ TEST(QuickJsonParser, GivesNlohmannsDocumentOrDeclines) {
         {R"({"a": 1, "b": -2, "c": 0, "d": -0, "e": 1.5, "f": -0.0, "g": 1e3, "h": 2E-2, "i": 0.1})", true},
         {R"({"big": 18446744073709551615, "low": -9223372036854775808, "tiny": 4.9e-324})", true},
         {R"({"s": "a\"b\\c\/d\b\f\n\r\t", "t": true, "u": false, "v": null, "w": [], "x": {}})", true},
+        {R"([0.30000000000000004, 2.2250738585072011e-308, 1.7976931348623157e308, 9007199254740993.0,
+             1e-400, -1e-400, 123456.789e-3, 0.0, -0.0, 0e7, 5e-324, 2.4703282292062328e-324, 1e-310,
+             -2.5e-3, 3.14159265358979323846264338327950288])",
+         true},
+        {R"([9007199254740993, -9007199254740993, 1234567890123456789, -1, 0, 07.5e1])", false},
+        {R"([9007199254740993, -9007199254740993, 1234567890123456789, -1, 0, [[1, [2, 3]], 4]])", true},
         {R"({"k": 1, "k": [2, {"k": 3}]})", true},  // the last of a repeated key
         {" \t\r\n[1, [2, [3]], \"x\"] \n", true},
         {Nested(256), true},
@@ -90,6 +97,23 @@ TEST(QuickJsonParser, GivesNlohmannsDocumentOrDeclines) {
             EXPECT_TRUE(Same(quick, plain))
                 << c.text << "\nquick: " << quick.dump() << "\nnlohmann: " << plain.dump();
         }
+    }
+}
+
+TEST(JsonReader, ADiscardedDocumentIsEmptiedDownToTheDeepestAllowedNesting) {
+    const std::string texts[] = {
+        R"({"a": [1, {"b": [2, [3, {"c": "text that does not fit a short string"}]]}], "d": {}})",
+        Nested(JsonReader::MAX_DEPTH),
+        R"([[], {}, "x", 1.5, null])",
+    };
+    for (const std::string& text : texts) {
+        JsonReader reader("doc");
+        json doc;
+        ASSERT_TRUE(reader.ParseText(text, doc)) << text;
+        json::value_t type = doc.type();
+        JsonReader::Discard(doc);
+        EXPECT_EQ(doc.type(), type) << text;
+        EXPECT_TRUE(doc.empty()) << text << " -> " << doc.dump();
     }
 }
 

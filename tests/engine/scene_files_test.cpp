@@ -50,10 +50,34 @@ TEST_F(SceneFilesTest, BadFilesNameTheFileTheJsonPathAndWhatWasExpected) {
          "Bad.json: /objects/0/posiiton: unknown field \"posiiton\"; expected one of the fields name, tag"},
         {"short vector", R"({"objects":[{"name":"X","position":[0,0]}]})",
          "Bad.json: /objects/0/position: expected [x, y, z]"},
+        {"text in a vector", R"({"objects":[{"name":"X","position":[0,"1",0]}]})",
+         "Bad.json: /objects/0/position/1: expected [x, y, z]"},
+        {"number past a float", R"({"objects":[{"name":"X","scale":[1,1,1e39]}]})",
+         "Bad.json: /objects/0/scale/2: expected a number within the range of a float"},
         {"missing template", R"({"objects":[{"template":"NoSuchTemplate"}]})",
          "Bad.json: /objects/0/template: template could not be loaded"},
         {"unsafe template name", R"({"objects":[{"template":"../scenes/Probe"}]})",
          "letters, digits, '_' and '-' only"},
+        {"asset of another kind",
+         R"({"objects":[{"components":[{"type":"MeshRenderer","material":"mesh:Cube"}]}]})",
+         "Bad.json: /objects/0/components/0/material: expected \"material:Name\""},
+        {"asset without its kind",
+         R"({"objects":[{"components":[{"type":"MeshRenderer","material":"Road"}]}]})",
+         "Bad.json: /objects/0/components/0/material: expected \"material:Name\""},
+        {"asset kind alone",
+         R"({"objects":[{"components":[{"type":"MeshRenderer","material":"material"}]}]})",
+         "Bad.json: /objects/0/components/0/material: expected \"material:Name\""},
+        {"asset as a number", R"({"objects":[{"components":[{"type":"MeshRenderer","material":7}]}]})",
+         "Bad.json: /objects/0/components/0/material: expected \"material:Name\""},
+        {"missing asset",
+         R"({"objects":[{"components":[{"type":"MeshRenderer","material":"material:Nope"}]}]})",
+         "Bad.json: /objects/0/components/0/material: material:Nope could not be loaded: "},
+        {"asset without a name",
+         R"({"objects":[{"components":[{"type":"MeshRenderer","material":"material:"}]}]})",
+         "Bad.json: /objects/0/components/0/material: material: could not be loaded: asset names are"},
+        {"deep item index",
+         R"({"objects":[{},{},{},{},{},{},{},{},{},{},{},{"name":"X","posiiton":[0,0,0]}]})",
+         "Bad.json: /objects/11/posiiton: unknown field"},
     };
     for (const BadScene& c : cases) {
         std::string error = ReadError(c.text);
@@ -61,6 +85,20 @@ TEST_F(SceneFilesTest, BadFilesNameTheFileTheJsonPathAndWhatWasExpected) {
     }
     World::Compact();
     EXPECT_TRUE(World::Objects().empty()) << "a failed read leaves nothing behind";
+}
+
+TEST_F(SceneFilesTest, AnEntrysFaultsComeInOrderUnknownMembersFirst) {
+    std::string error = ReadError(R"({"objects":[{"zeta":1,"scale":[1,1],"name":5,"alpha":2,"layer":99}]})");
+    const char* inOrder[] = {
+        "/objects/0/alpha: unknown field \"alpha\"; expected one of the fields name, tag",
+        "/objects/0/zeta: unknown field \"zeta\"", "/objects/0/name: expected a string",
+        "/objects/0/layer: expected a layer number", "/objects/0/scale: expected [x, y, z]"};
+    size_t at = 0;
+    for (const char* part : inOrder) {
+        size_t found = error.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << part << "\" in order in:\n" << error;
+        at = found;
+    }
 }
 
 TEST_F(SceneFilesTest, ABadSceneOnReloadKeepsTheRunningScene) {

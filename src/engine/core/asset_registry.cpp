@@ -47,6 +47,12 @@ std::shared_ptr<void> Load(std::string_view kind, const std::string& name, std::
     return asset;
 }
 
+std::shared_ptr<void> LoadByKey(std::string_view key, std::string_view kind, std::string& error) {
+    if (auto it = g_assets.find(key); it != g_assets.end())
+        return it->second;
+    return Load(kind, std::string(key.substr(kind.size() + 1)), error);
+}
+
 std::string NameOf(const void* asset) {
     auto it = g_names.find(asset);
     return it == g_names.end() ? std::string() : it->second;

@@ -16,6 +16,9 @@ void RegisterAssetLoader(std::string_view kind, Loader loader);
 
 /// The cached asset or a fresh load; nullptr with `error` set when it cannot be loaded.
 std::shared_ptr<void> Load(std::string_view kind, const std::string& name, std::string& error);
+/// As Load, for the asset named by its key "kind:name" (as files name it); a cached asset is found
+/// without building the key again.
+std::shared_ptr<void> LoadByKey(std::string_view key, std::string_view kind, std::string& error);
 /// "kind:name" of a loaded asset, or empty.
 std::string NameOf(const void* asset);
 

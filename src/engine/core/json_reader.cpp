@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -136,11 +137,11 @@ bool JsonReader::ParseText(const std::string& text, json& out) {
     if (!out.is_discarded() && NestsWithin(out, static_cast<size_t>(MAX_DEPTH)))
         return true;
     PathTracker tracker;
-    size_t depth = _path.size();
+    size_t depth = _depth;
     auto failInside = [&](bool next, std::string_view what) {
         tracker.PathInto(*this, next);
         Fail(what);
-        _path.resize(depth);
+        _depth = depth;
     };
     try {
         out = json::parse(text, std::ref(tracker));
@@ -158,16 +159,42 @@ bool JsonReader::ParseText(const std::string& text, json& out) {
     return false;
 }
 
+void JsonReader::Push(size_t index) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    NextSegment().assign(digits, end);
+}
+
+void JsonReader::Discard(json& document) {
+    // Parsed documents nest at most MAX_DEPTH deep, so this recursion is bounded.
+    if (document.is_array()) {
+        json::array_t& items = document.get_ref<json::array_t&>();
+        for (json& item : items) {
+            if (item.is_structured())
+                Discard(item);
+        }
+        items.clear();
+    } else if (document.is_object()) {
+        json::object_t& members = document.get_ref<json::object_t&>();
+        for (auto& member : members) {
+            if (member.second.is_structured())
+                Discard(member.second);
+        }
+        members.clear();
+    }
+}
+
 std::string JsonReader::Where() const {
     std::string where;
-    for (size_t i = 0; i < _path.size(); ++i) {
+    for (size_t i = 0; i < _depth; ++i) {
         // A path through a deep tree keeps its two ends readable.
-        if (_path.size() > 2 * PATH_ENDS && i == PATH_ENDS) {
-            where += "/...(" + std::to_string(_path.size() - 2 * PATH_ENDS) + " more)...";
-            i = _path.size() - PATH_ENDS - 1;
+        if (_depth > 2 * PATH_ENDS && i == PATH_ENDS) {
+            where += "/...(" + std::to_string(_depth - 2 * PATH_ENDS) + " more)...";
+            i = _depth - PATH_ENDS - 1;
             continue;
         }
-        where += "/" + _path[i];
+        where += '/';
+        where += _path[i];
     }
     return where.empty() ? "/" : where;
 }
@@ -263,8 +290,16 @@ bool JsonReader::ReadFloats(const json& j, float* out, size_t count, std::string
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
+        const json& item = j[i];
+        // The item's place in the path is needed only for the message of a bad one.
+        if (item.is_number()) {
+            if (float value = item.get<float>(); std::isfinite(value)) {
+                out[i] = value;
+                continue;
+            }
+        }
         Push(i);
-        bool ok = j[i].is_number() ? Read(j[i], out[i]) : (Fail(expected), false);
+        bool ok = item.is_number() ? Read(item, out[i]) : (Fail(expected), false);
         Pop();
         if (!ok)
             return false;

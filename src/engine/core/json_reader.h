@@ -33,11 +33,14 @@ public:
     /// MAX_DEPTH (with its JSON path).
     bool Parse(const std::filesystem::path& path, nlohmann::json& out);
     bool ParseText(const std::string& text, nlohmann::json& out);
+    /// Frees a document leaf-first, leaving it empty: nlohmann's own teardown first moves every
+    /// value of the tree onto a list of its own, which costs more than the freeing.
+    static void Discard(nlohmann::json& document);
 
     /// The JSON path: members by name, array items by index.
-    void Push(std::string_view key) { _path.emplace_back(key); }
-    void Push(size_t index) { _path.push_back(std::to_string(index)); }
-    void Pop() { _path.pop_back(); }
+    void Push(std::string_view key) { NextSegment().assign(key); }
+    void Push(size_t index);
+    void Pop() { --_depth; }
     std::string Where() const;
     /// "<file>: <JSON path>", for faults found later (references resolved after the read).
     std::string Location() const { return _file + ": " + Where(); }
@@ -99,7 +102,16 @@ public:
     }
 
 private:
+    // The segments of the path are kept when popped (only _depth of them are in use), so that
+    // walking a file reuses their buffers instead of making a string per member and item.
+    std::string& NextSegment() {
+        if (_depth == _path.size())
+            _path.emplace_back();
+        return _path[_depth++];
+    }
+
     std::string _file;
     std::vector<std::string> _path;
+    size_t _depth = 0;
     std::vector<std::string> _errors;
 };

@@ -1,11 +1,23 @@
 #include "engine/core/quick_json_parser.h"
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <vector>
 
 namespace {
 using nlohmann::json;
+
+// The bytes a string holds as they are: ASCII past the control characters, but for '"' and '\\'.
+constexpr std::array<bool, 256> PLAIN_BYTES = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[c] = c != '"' && c != '\\';
+    return plain;
+}();
 
 class Reader {
 public:
@@ -24,6 +36,11 @@ private:
     const char* _at;
     const char* _end;
     int _depth;  // containers that may still open
+    // The items of the arrays being read, one list per open array (a deque, so that opening a
+    // deeper one leaves the lists of the outer ones in place): an array is made at its full size
+    // once its last item is read, instead of growing item by item.
+    std::deque<std::vector<json>> _items;
+    size_t _openArrays = 0;
 
     void SkipSpace() {
         while (_at < _end && (*_at == ' ' || *_at == '\n' || *_at == '\r' || *_at == '\t'))
@@ -110,7 +127,7 @@ private:
             ++_at;
             SkipSpace();
             // A repeated key is written over, as nlohmann's reader does.
-            if (!Value(object[key]) || !Next('}', closed))
+            if (!Value(object.try_emplace(std::move(key)).first->second) || !Next('}', closed))
                 return false;
         }
         return true;
@@ -119,16 +136,25 @@ private:
     bool Array(json& out) {
         if (!Open())
             return false;
-        out = json::array();
-        json::array_t& array = out.get_ref<json::array_t&>();
         bool closed = _at < _end && *_at == ']';
-        if (closed)
+        if (closed) {
+            out = json::array();
             return Next(']', closed);
-        while (!closed) {
-            array.emplace_back();
-            if (!Value(array.back()) || !Next(']', closed))
-                return false;
         }
+        if (_openArrays == _items.size())
+            _items.emplace_back();
+        std::vector<json>& items = _items[_openArrays++];
+        items.clear();
+        bool ok = true;
+        while (ok && !closed) {
+            items.emplace_back();
+            ok = Value(items.back()) && Next(']', closed);
+        }
+        --_openArrays;
+        if (!ok)
+            return false;
+        out = json::array_t(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        items.clear();
         return true;
     }
 
@@ -138,8 +164,7 @@ private:
         ++_at;
         while (_at < _end) {
             const char* run = _at;
-            while (_at < _end && *_at != '"' && *_at != '\\' && static_cast<unsigned char>(*_at) >= 0x20 &&
-                   static_cast<unsigned char>(*_at) < 0x80)
+            while (_at < _end && PLAIN_BYTES[static_cast<unsigned char>(*_at)])
                 ++_at;
             out.append(run, _at);
             if (_at == _end)
@@ -226,6 +251,31 @@ private:
         // data file ends in one).
         if (p == _end)
             return false;
+        // from_chars gives the very value of strtoull, strtoll or strtod (all round correctly)
+        // without their locale look-ups; whatever it refuses goes the long way below.
+        if (whole && !negative) {
+            json::number_unsigned_t value = 0;
+            if (auto [end, ec] = std::from_chars(start, p, value); ec == std::errc() && end == p) {
+                out = value;
+                _at = p;
+                return true;
+            }
+        } else if (whole) {
+            json::number_integer_t value = 0;
+            if (auto [end, ec] = std::from_chars(start, p, value); ec == std::errc() && end == p) {
+                out = value;
+                _at = p;
+                return true;
+            }
+        } else {
+            double value = 0;
+            if (auto [end, ec] = std::from_chars(start, p, value);
+                ec == std::errc() && end == p && (std::isnormal(value) || value == 0)) {
+                out = value;
+                _at = p;
+                return true;
+            }
+        }
         char* stop = nullptr;
         errno = 0;
         if (whole && negative) {

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include "engine/core/asset_registry.h"
 #include "engine/core/reflection_context.h"
@@ -27,8 +27,14 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
 
 namespace TypeRegistry {
 namespace {
-std::map<std::string, const TypeInfo*, std::less<>>& ByName() {
-    static std::map<std::string, const TypeInfo*, std::less<>> types;
+// Looked up once per component of every file read: hashed by the name's text, so a look-up needs
+// no string of its own.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+std::unordered_map<std::string, const TypeInfo*, NameHash, std::equal_to<>>& ByName() {
+    static std::unordered_map<std::string, const TypeInfo*, NameHash, std::equal_to<>> types;
     return types;
 }
 std::vector<const TypeInfo*>& List() {
@@ -177,7 +183,7 @@ bool ReadRef(const json& j, RefBase& ref, Object* (*match)(GameObject&, Componen
         c.Fail(std::string("expected ") + expected);
         return false;
     }
-    std::string text = j.get<std::string>();
+    const std::string& text = j.get_ref<const std::string&>();
     if (text.empty())
         return true;
     if (text.rfind("template:", 0) == 0) {
@@ -287,16 +293,17 @@ bool ReadAsset(const json& j, std::shared_ptr<void>& asset, const char* kind, Lo
     asset.reset();
     if (j.is_null())
         return true;
-    std::string prefix = std::string(kind) + ":";
-    if (!j.is_string() || j.get<std::string>().rfind(prefix, 0) != 0) {
-        c.Fail("expected \"" + prefix + "Name\"");
+    std::string_view kindName(kind);
+    std::string_view text = j.is_string() ? std::string_view(j.get_ref<const std::string&>()) : "";
+    if (!j.is_string() || text.size() <= kindName.size() || text.compare(0, kindName.size(), kindName) != 0 ||
+        text[kindName.size()] != ':') {
+        c.Fail("expected \"" + std::string(kindName) + ":Name\"");
         return false;
     }
-    std::string name = j.get<std::string>().substr(prefix.size());
     std::string error;
-    asset = AssetRegistry::Load(kind, name, error);
+    asset = AssetRegistry::LoadByKey(text, kindName, error);
     if (!asset) {
-        c.Fail(prefix + name + " could not be loaded: " + error);
+        c.Fail(std::string(text) + " could not be loaded: " + error);
         return false;
     }
     return true;

@@ -34,6 +34,8 @@ public:
 /// Maps each original object, transform and component of a copied tree to its copy.
 class CopyContext {
 public:
+    /// Makes room for `entries` Adds.
+    void Reserve(size_t entries) { _map.reserve(entries); }
     /// Records the copy of an original; every Add comes before Seal.
     void Add(ObjectId original, ObjectId copy) { _map.emplace_back(original, copy); }
     /// Readies the look-ups once the whole tree is copied.

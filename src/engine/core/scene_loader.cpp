@@ -12,6 +12,42 @@ namespace {
 
 const std::vector<std::string_view> OBJECT_KEYS = {"name",     "tag",   "layer",      "active",   "position",
                                                    "rotation", "scale", "components", "children", "template"};
+// The places of the keys in OBJECT_KEYS.
+enum ObjectKey : size_t {
+    NAME,
+    TAG,
+    LAYER,
+    ACTIVE,
+    POSITION,
+    ROTATION,
+    SCALE,
+    COMPONENTS,
+    CHILDREN,
+    TEMPLATE,
+    KEYS
+};
+
+// The members of an object entry by key (nullptr when not given), found in one walk over it, and
+// the members it may not have, in the entry's order, for their fault messages.
+struct ObjectEntry {
+    explicit ObjectEntry(const json& node) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            const std::string& key = it.key();
+            size_t k = 0;
+            while (k < KEYS && OBJECT_KEYS[k] != key)
+                ++k;
+            if (k < KEYS) {
+                members[k] = &it.value();
+            } else {
+                unknown.push_back(key);
+            }
+        }
+    }
+    const json* operator[](ObjectKey key) const { return members[key]; }
+
+    const json* members[KEYS] = {};
+    std::vector<std::string_view> unknown;
+};
 // Objects nest at most this deep, counting the trees that placed templates bring along, so that
 // building, copying and waking a tree never runs out of stack.
 constexpr int MAX_TREE_DEPTH = 100;
@@ -32,9 +68,11 @@ void AttachSilently(GameObject& child, Transform* parent) {
 
 bool ReadComponentFields(const json& node, Component& component, LoadContext& c) {
     bool ok = true;
-    if (node.contains("enabled")) {
+    if (auto given = node.find("enabled"); given != node.end()) {
         bool enabled = true;
-        ok = c.Optional(node, "enabled", enabled);
+        c.Push("enabled");
+        ok = c.Read(*given, enabled);
+        c.Pop();
         EngineAccess::EnabledFlag(component) = enabled;
     }
     void* owner = static_cast<Component*>(&component);
@@ -62,9 +100,9 @@ bool ReadComponents(const json& list, GameObject& object, LoadContext& c, bool o
         if (!node.is_object() || type == node.end() || !type->is_string()) {
             c.Fail("expected a component {\"type\": \"Name\", ...}");
             ok = false;
-        } else if (const TypeInfo* info = TypeRegistry::Find(type->get<std::string>());
+        } else if (const TypeInfo* info = TypeRegistry::Find(type->get_ref<const std::string&>());
                    !info || !info->create) {
-            c.Fail("unknown component type \"" + type->get<std::string>() + "\"");
+            c.Fail("unknown component type \"" + type->get_ref<const std::string&>() + "\"");
             ok = false;
         } else {
             Component* component = overrideExisting ? FindOwnComponent(object, info->name) : nullptr;
@@ -88,39 +126,41 @@ bool ReadComponents(const json& list, GameObject& object, LoadContext& c, bool o
 // Reads the member `key` of an entry into `value` when the entry has it; false when it has not or
 // when it is bad (then `ok` turns false too).
 template <class T>
-bool ReadIfGiven(const json& node, const char* key, T& value, LoadContext& c, bool& ok) {
-    auto it = node.find(key);
-    if (it == node.end())
+bool ReadIfGiven(const ObjectEntry& entry, ObjectKey key, T& value, LoadContext& c, bool& ok) {
+    const json* member = entry[key];
+    if (!member)
         return false;
-    c.Push(key);
-    bool read = reflection::Read(*it, value, c);
+    c.Push(OBJECT_KEYS[key]);
+    bool read = reflection::Read(*member, value, c);
     c.Pop();
     ok = read && ok;
     return read;
 }
 
 // A placed template keeps its own name, tag, flag and pose unless the entry sets them.
-bool ReadObjectProperties(const json& node, GameObject& object, LoadContext& c) {
-    bool ok = c.ExpectObject(node, OBJECT_KEYS);
-    if (std::string name; ReadIfGiven(node, "name", name, c, ok))
+bool ReadObjectProperties(const ObjectEntry& entry, GameObject& object, LoadContext& c) {
+    bool ok = entry.unknown.empty();
+    for (std::string_view key : entry.unknown)
+        c.FailUnknown(key, OBJECT_KEYS);
+    if (std::string name; ReadIfGiven(entry, NAME, name, c, ok))
         object.SetName(name);
-    if (std::string tag; ReadIfGiven(node, "tag", tag, c, ok))
+    if (std::string tag; ReadIfGiven(entry, TAG, tag, c, ok))
         object.SetTag(tag);
-    if (int layer = 0; ReadIfGiven(node, "layer", layer, c, ok)) {
+    if (int layer = 0; ReadIfGiven(entry, LAYER, layer, c, ok)) {
         if (layer < 0 || layer > 31) {
             c.FailAt("layer", "expected a layer number 0..31");
             ok = false;
         }
         object.SetLayer(layer);
     }
-    if (bool active = true; ReadIfGiven(node, "active", active, c, ok))
+    if (bool active = true; ReadIfGiven(entry, ACTIVE, active, c, ok))
         EngineAccess::ActiveSelfFlag(object) = active;
     Transform& t = object.GetTransform();
-    if (Vector3 position{0}; ReadIfGiven(node, "position", position, c, ok))
+    if (Vector3 position{0}; ReadIfGiven(entry, POSITION, position, c, ok))
         t.SetLocalPosition(position);
-    if (Quaternion rotation{1, 0, 0, 0}; ReadIfGiven(node, "rotation", rotation, c, ok))
+    if (Quaternion rotation{1, 0, 0, 0}; ReadIfGiven(entry, ROTATION, rotation, c, ok))
         t.SetLocalRotation(rotation);
-    if (Vector3 scale{1}; ReadIfGiven(node, "scale", scale, c, ok))
+    if (Vector3 scale{1}; ReadIfGiven(entry, SCALE, scale, c, ok))
         t.SetLocalScale(scale);
     return ok;
 }
@@ -135,13 +175,14 @@ GameObject* BuildObject(const json& node, Transform* parent, int depth, LoadCont
         c.Fail("expected objects nested at most " + std::to_string(MAX_TREE_DEPTH) + " deep");
         return nullptr;
     }
+    const ObjectEntry entry(node);
     GameObject* object = nullptr;
     bool fromTemplate = false;
-    if (auto t = node.find("template"); t != node.end()) {
+    if (const json* t = entry[TEMPLATE]) {
         c.Push("template");
         std::string error;
         GameObject* source =
-            t->is_string() ? AssetRegistry::LoadTemplate(t->get<std::string>(), error) : nullptr;
+            t->is_string() ? AssetRegistry::LoadTemplate(t->get_ref<const std::string&>(), error) : nullptr;
         if (!t->is_string())
             error = "expected a template name";
         if (source && depth - 1 + TreeDepth(source->GetTransform()) > MAX_TREE_DEPTH) {
@@ -158,19 +199,23 @@ GameObject* BuildObject(const json& node, Transform* parent, int depth, LoadCont
             return nullptr;
     } else {
         object = EngineAccess::NewObject("GameObject", asTemplate);
+        if (const json* comps = entry[COMPONENTS]; comps && comps->is_array())
+            EngineAccess::ComponentList(*object).reserve(1 + comps->size());
     }
     AttachSilently(*object, parent);
     if (!parent)
         c.roots.push_back(object);
-    ReadObjectProperties(node, *object, c);
-    if (auto comps = node.find("components"); comps != node.end()) {
+    ReadObjectProperties(entry, *object, c);
+    if (const json* comps = entry[COMPONENTS]) {
         c.Push("components");
         ReadComponents(*comps, *object, c, fromTemplate);
         c.Pop();
     }
-    if (auto children = node.find("children"); children != node.end()) {
+    if (const json* children = entry[CHILDREN]) {
         c.Push("children");
         if (c.ExpectArray(*children, "expected an array of objects")) {
+            EngineAccess::ChildList(object->GetTransform())
+                .reserve(object->GetTransform().ChildCount() + children->size());
             for (size_t i = 0; i < children->size(); ++i) {
                 c.Push(i);
                 BuildObject((*children)[i], &object->GetTransform(), depth + 1, c, asTemplate);
@@ -180,6 +225,14 @@ GameObject* BuildObject(const json& node, Transform* parent, int depth, LoadCont
         c.Pop();
     }
     return object;
+}
+
+// The objects of a tree and their components (transforms included).
+void CountTree(const Transform& t, size_t& objects, size_t& components) {
+    ++objects;
+    components += t.GetGameObject().Components().size();
+    for (const Transform* child : t.Children())
+        CountTree(*child, objects, components);
 }
 
 void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, reflection::CopyContext& c,
@@ -199,6 +252,7 @@ void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, r
     c.Add(original.Id(), copy->Id());
     c.Add(from.Id(), to.Id());
     const auto& components = original.Components();
+    EngineAccess::ComponentList(*copy).reserve(components.size());
     for (size_t i = 1; i < components.size(); ++i) {
         const Component& source = *components[i];
         const TypeInfo& type = source.GetType();
@@ -209,10 +263,21 @@ void CloneInto(const GameObject& original, Transform* parent, bool asTemplate, r
         c.Add(source.Id(), made->Id());
         pairs.emplace_back(&source, made);
     }
+    EngineAccess::ChildList(to).reserve(from.ChildCount());
     for (const Transform* child : from.Children()) {
         CloneInto(child->GetGameObject(), &to, asTemplate, c, pairs, rootOut);
     }
 }
+
+// Frees a parsed file's document quickly when the read is over, whichever way it ends.
+class DocumentScope {
+public:
+    DocumentScope() = default;
+    DocumentScope(const DocumentScope&) = delete;
+    DocumentScope& operator=(const DocumentScope&) = delete;
+    ~DocumentScope() { JsonReader::Discard(document); }
+    json document;
+};
 
 }  // namespace
 
@@ -220,7 +285,8 @@ namespace SceneLoader {
 
 bool ReadScene(const std::filesystem::path& file, std::vector<GameObject*>& roots, std::string& error) {
     LoadContext c(file.string());
-    json document;
+    DocumentScope scope;
+    json& document = scope.document;
     if (!c.Parse(file, document)) {
         error = c.Report();
         return false;
@@ -248,7 +314,8 @@ bool ReadScene(const std::filesystem::path& file, std::vector<GameObject*>& root
 
 GameObject* ReadTemplate(const std::filesystem::path& file, std::string& error) {
     LoadContext c(file.string());
-    json document;
+    DocumentScope scope;
+    json& document = scope.document;
     if (!c.Parse(file, document)) {
         error = c.Report();
         return nullptr;
@@ -271,6 +338,11 @@ GameObject* ReadTemplate(const std::filesystem::path& file, std::string& error) 
 GameObject* CloneTree(const GameObject& original, bool asTemplate) {
     reflection::CopyContext c;
     std::vector<std::pair<const Component*, Component*>> pairs;
+    size_t objects = 0;
+    size_t components = 0;
+    CountTree(original.GetTransform(), objects, components);
+    c.Reserve(objects + components);
+    pairs.reserve(components - objects);  // every object's transform is not copied by its fields
     GameObject* root = nullptr;
     CloneInto(original, nullptr, asTemplate, c, pairs, root);
     c.Seal();

@@ -28,6 +28,8 @@ struct EngineAccess {
     static bool& KeptAcrossLoads(GameObject& o) { return o._keptAcrossLoads; }
     /// The components of an object, for removing one (the caller reports it with StructureChanged).
     static std::vector<std::unique_ptr<Component>>& ComponentList(GameObject& o) { return o._components; }
+    /// The children of a transform, for making room before a tree is built or copied under it.
+    static std::vector<Transform*>& ChildList(Transform& t) { return t._children; }
     /// Unlinks a transform from its parent without any hooks (the subtree is being deleted).
     static void DetachSilently(Transform& t);
     /// Links a child under a parent without activation hooks (trees being built or copied).

@@ -17,8 +17,8 @@ constexpr size_t RESERVED_COLLIDERS = 2048;
 constexpr size_t RESERVED_JOINTS = 256;
 constexpr size_t RESERVED_TOUCHES = 1024;
 constexpr size_t RESERVED_WALK_DEPTH = 128;  // what Bullet's own tree walks start with
-constexpr int POOLED_MANIFOLDS = 1024;
-constexpr int POOLED_ALGORITHMS = 1024;
+constexpr int POOLED_MANIFOLDS = 256;
+constexpr int POOLED_ALGORITHMS = 512;
 // Dynamic bodies under other dynamic bodies are rewritten after their parents; deeper nesting stops here.
 constexpr int MAX_WRITE_PASSES = 8;
 
@@ -101,9 +101,11 @@ PhysicsWorld* PhysicsWorld::Current() {
 
 PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     : _layers(settings), _fixedDeltaTime(fixedDeltaTime), _contacts(*this) {
-    // Bullet's pools hold 4096 manifolds and 4096 pair algorithms (4.4 MB, every page written at
-    // start); the busiest scenes peak at about 170 and 350 (60 bots piled up), a level at 50 and
-    // 150. Beyond the pools Bullet falls back to the heap.
+    // Bullet's pools are zero-filled and linked through every item when the world is made, so each
+    // page of them is written at start (880 bytes a manifold, 192 an algorithm). The busiest scenes
+    // peak at about 170 manifolds and 350 pair algorithms (60 bots piled up), a level at 50 and
+    // 150; 256 and 512 leave room above that for 0.32 MB instead of 1.1 MB. Beyond the pools
+    // Bullet falls back to the heap, with the same results.
     btDefaultCollisionConstructionInfo pools;
     pools.m_defaultMaxPersistentManifoldPoolSize = POOLED_MANIFOLDS;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = POOLED_ALGORITHMS;
