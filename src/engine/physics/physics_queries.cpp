@@ -19,6 +19,8 @@ using namespace physics_detail;
 namespace {
 
 const std::string NO_NAME;
+// A level with its items, bots and character has 80 to 100 colliders.
+constexpr size_t MAX_COLLIDERS_TESTED_ONE_BY_ONE = 128;
 
 bool Accept(const ColliderState* state, LayerMask mask, QueryTriggers triggers) {
     return state && state->registered && mask.Contains(state->component->GetGameObject().Layer()) &&
@@ -243,9 +245,57 @@ struct RayWalk final : btBroadphaseRayCallback {
     btTransform fromPose, toPose;
 };
 
+// Tests the colliders the query accepts one by one, each against the bounds its broadphase proxy
+// has in the trees (a child's are its body's), instead of walking the trees past everything else.
+// The walk reaches a proxy exactly when the slab test passes on its own bounds (a tree node's bounds
+// hold its children's, and the test only widens with the box), so both meet the same colliders. The
+// order cannot matter while they are boxes, spheres and capsules: each gives its hit whatever was
+// found before, and the nearest is chosen by distance, then id. Bullet's mesh test skips a triangle
+// no nearer than the hit so far, so the walk's order settles a tie with a mesh: false as soon as a
+// mesh is met, the answer so far dropped, and the caller walks the trees.
+bool TestAcceptedColliders(PhysicsWorld& world, RayWalk& walk) {
+    // Each collider costs a look at its layer: past a level's worth of them the walk, which skips
+    // whole branches of the trees, is cheaper.
+    if (world.Colliders().size() > MAX_COLLIDERS_TESTED_ONE_BY_ONE)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(walk.m_rayDirectionInverse[i]))
+            return false;  // a denormal direction: the slab test's infinities are not ordered
+    }
+    RayCallback& sink = walk.sink;
+    for (ColliderState* state : world.Colliders()) {
+        if (!Accept(state, sink.mask, sink.triggers))
+            continue;
+        btCollisionObject* object = nullptr;
+        if (state->role == ColliderRole::Own)
+            object = state->object.get();
+        else if (state->role == ColliderRole::Child && state->body)
+            object = state->body->body.get();
+        auto* proxy = object ? static_cast<const btDbvtProxy*>(object->getBroadphaseHandle()) : nullptr;
+        if (!proxy || !proxy->leaf)
+            continue;
+        btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+        btScalar tmin = 1;
+        if (!btRayAabb2(walk.from, walk.m_rayDirectionInverse, walk.m_signs, bounds, tmin, 0,
+                        walk.m_lambda_max))
+            continue;
+        if (state->shape && !IsPrimitive(*state->shape)) {
+            sink.m_closestHitFraction = 1;
+            sink.m_collisionObject = nullptr;
+            sink.best = RaycastHit{};
+            if (sink.all)
+                sink.all->clear();
+            return false;
+        }
+        walk.Test(*state, object, state->role == ColliderRole::Child ? state->childIndex : -1);
+    }
+    return true;
+}
+
 void CastRay(PhysicsWorld& world, RayCallback& callback) {
     RayWalk walk(callback, callback.from, callback.to, callback.length);
-    WalkRay(world.Broadphase(), walk.from, walk, world.WalkStack());
+    if (!TestAcceptedColliders(world, walk))
+        WalkRay(world.Broadphase(), walk.from, walk, world.WalkStack());
 }
 
 // Whether any triangle of a mesh met by the box touches it.
