@@ -76,42 +76,7 @@ TEST_F(PhysicsTest, RaysOnLayersWithoutAMeshAnswerAsTheTreeWalkDoes) {
     std::vector<GameObject*> moved;
     // 60 objects, 100 colliders: a level's worth, few enough to be tested one by one.
     for (int i = 0; i < 60; ++i) {
-        float x = std::fmod(i * 7.3f, 20.0f) - 10, z = std::fmod(i * 11.9f, 20.0f) - 10;
-        float y = 0.5f + static_cast<float>(i % 5);
-        GameObject* object = nullptr;
-        switch (i % 6) {
-            case 0:
-                object = StaticBox("Wall", {x, y, z}, {0.6f + 0.1f * static_cast<float>(i % 7), 0.8f, 1});
-                break;
-            case 1:
-                object = TriggerBox("Zone", {x, y, z}, {1.5f, 1, 1.5f});
-                break;
-            case 2:
-                object = NewObject("Ball");
-                object->GetTransform().SetPosition({x, y, z});
-                object->AddComponent<SphereCollider>()->SetRadius(0.4f + 0.1f * static_cast<float>(i % 4));
-                break;
-            case 3:
-                object = NewObject("Pill");
-                object->GetTransform().SetPosition({x, y, z});
-                object->AddComponent<CapsuleCollider>()->SetDirection(i % 3);
-                break;
-            default: {
-                // A body with a box of its own and a sphere and a capsule below it on other layers.
-                object = BodyBox("Crate", {x, y, z}, {0.8f, 0.8f, 0.8f});
-                Body(object)->SetUseGravity(false);
-                Body(object)->SetIsKinematic(i % 12 == 4);
-                GameObject* ball = NewObject("CrateBall", &object->GetTransform());
-                ball->GetTransform().SetLocalPosition({0.6f, 0, 0});
-                ball->AddComponent<SphereCollider>()->SetRadius(0.3f);
-                ball->SetLayer(4);
-                GameObject* pill = NewObject("CratePill", &object->GetTransform());
-                pill->GetTransform().SetLocalPosition({0, 0, 0.7f});
-                pill->AddComponent<CapsuleCollider>()->SetIsTrigger(i % 4 == 0);
-                pill->SetLayer(5);
-            }
-        }
-        object->SetLayer(3 + i % 3);
+        GameObject* object = CrowdMember(i, 20);
         if (i % 9 == 0)
             moved.push_back(object);
     }

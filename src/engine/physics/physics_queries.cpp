@@ -37,6 +37,84 @@ bool MayHit(const btBroadphaseProxy* proxy, LayerMask mask, QueryTriggers trigge
     return Accept(static_cast<const ColliderState*>(object->getUserPointer()), mask, triggers);
 }
 
+// Farther than this from a box (sharp-cornered, margins and all), a shape cannot meet it in Bullet's
+// tests: a sweep hits at 0.001 m, a contact test keeps touching points only. Wide enough for the
+// rounding of coordinates of a level (about 1e-5 m at 100 m).
+constexpr float BOX_REACH_SLACK = 0.05f;
+
+// Where a box query can meet anything: the box where it starts, or the whole of its sweep. In the
+// box's own frame the swept volume lies inside one axis-aligned box, the hull of the box where it
+// starts and where it ends. A shape whose bounding sphere stays clear of that hull (by the slack) is
+// not met: Bullet's convex tests round boxes' corners by their margins, inside the sharp boxes, so
+// the distance they measure is never smaller. Such shapes are left out before Bullet's tests, which
+// would find nothing on them and leave the answer as it is.
+struct BoxReach {
+    BoxReach(const btTransform& start, const btVector3& half, const btVector3& travel, LayerMask layers,
+             QueryTriggers triggerRule)
+        : toBox(start.getBasis().transpose()),
+          origin(start.getOrigin()),
+          mask(layers),
+          triggers(triggerRule) {
+        btVector3 end = toBox * travel;
+        low = -half;
+        low.setMin(end - half);
+        high = half;
+        high.setMax(end + half);
+    }
+
+    bool Reaches(const ColliderState& state) const {
+        WorldShape shape;
+        if (!WorldShapeOf(state, shape))
+            return true;  // Bullet's tests decide
+        btVector3 center(0, 0, 0);
+        btScalar radius = 0;
+        switch (shape.shape->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE:
+                radius = static_cast<const btBoxShape&>(*shape.shape).getHalfExtentsWithMargin().length();
+                break;
+            case SPHERE_SHAPE_PROXYTYPE:
+                radius = static_cast<const btSphereShape&>(*shape.shape).getRadius();
+                break;
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto& capsule = static_cast<const btCapsuleShape&>(*shape.shape);
+                radius = capsule.getRadius() + capsule.getHalfHeight();
+                break;
+            }
+            default:
+                shape.shape->getBoundingSphere(center, radius);  // the sphere around its bounds
+        }
+        btVector3 p = toBox * (shape.pose * center - origin);
+        btVector3 outside = low - p;
+        outside.setMax(p - high);
+        outside.setMax(btVector3(0, 0, 0));
+        float reach = radius + BOX_REACH_SLACK;
+        return outside.length2() <= reach * reach;
+    }
+
+    /// MayHit, and for a body only while one of its children the query accepts is in reach.
+    bool MayMeet(const btBroadphaseProxy* proxy) const {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex() == KIND_BODY) {
+            for (const ColliderState* child :
+                 static_cast<const BodyState*>(object->getUserPointer())->children) {
+                if (Accept(child, mask, triggers) && Reaches(*child))
+                    return true;
+            }
+            return false;
+        }
+        if (object->getUserIndex() != KIND_COLLIDER)
+            return false;
+        auto* state = static_cast<const ColliderState*>(object->getUserPointer());
+        return Accept(state, mask, triggers) && Reaches(*state);
+    }
+
+    btMatrix3x3 toBox;
+    btVector3 origin;
+    btVector3 low, high;
+    LayerMask mask;
+    QueryTriggers triggers;
+};
+
 // The hit a ray or sweep result makes on a collider the query accepts, all but its point; false
 // when the query does not accept the collider.
 bool HitOf(PhysicsWorld& world, const btCollisionObject* object,
@@ -129,11 +207,16 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(PhysicsWorld& physicsWorld, LayerMask layers, QueryTriggers triggerRule, float sweepLength,
+    SweepCallback(PhysicsWorld& physicsWorld, const BoxReach& sweep, float sweepLength,
                   std::vector<RaycastHit>& found)
-        : world(physicsWorld), mask(layers), triggers(triggerRule), length(sweepLength), hits(found) {}
+        : world(physicsWorld),
+          reach(sweep),
+          mask(sweep.mask),
+          triggers(sweep.triggers),
+          length(sweepLength),
+          hits(found) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return reach.MayMeet(proxy); }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         RaycastHit hit;
@@ -146,6 +229,7 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     }
 
     PhysicsWorld& world;
+    const BoxReach& reach;
     LayerMask mask;
     QueryTriggers triggers;
     float length;
@@ -154,11 +238,16 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
 
 // Colliders the box already overlaps where the sweep starts: distance 0, point (0, 0, 0).
 struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
-    StartOverlapCallback(PhysicsWorld& physicsWorld, LayerMask layers, QueryTriggers triggerRule,
-                         const btVector3& backOffset, std::vector<RaycastHit>& found)
-        : world(physicsWorld), mask(layers), triggers(triggerRule), back(backOffset), hits(found) {}
+    StartOverlapCallback(PhysicsWorld& physicsWorld, const BoxReach& start, const btVector3& backOffset,
+                         std::vector<RaycastHit>& found)
+        : world(physicsWorld),
+          reach(start),
+          mask(start.mask),
+          triggers(start.triggers),
+          back(backOffset),
+          hits(found) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return reach.MayMeet(proxy); }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
                              const btCollisionObjectWrapper* other, int, int otherIndex) override {
@@ -175,6 +264,7 @@ struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
     }
 
     PhysicsWorld& world;
+    const BoxReach& reach;
     LayerMask mask;
     QueryTriggers triggers;
     btVector3 back;
@@ -447,10 +537,12 @@ void BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Vector3
     btCollisionObject probe;
     probe.setCollisionShape(&box);
     probe.setWorldTransform(from);
-    StartOverlapCallback overlaps(*world, mask, triggers, ToBt(-dir), hits);
+    BoxReach start(from, half, btVector3(0, 0, 0), mask, triggers);
+    StartOverlapCallback overlaps(*world, start, ToBt(-dir), hits);
     world->Bullet().contactTest(&probe, overlaps);
 
-    SweepCallback callback(*world, mask, triggers, length, hits);
+    BoxReach sweep(from, half, to.getOrigin() - from.getOrigin(), mask, triggers);
+    SweepCallback callback(*world, sweep, length, hits);
     world->Bullet().convexSweepTest(&box, from, to, callback, 0);
     SortNearestFirst(hits);
 }
