@@ -1,9 +1,11 @@
 // One physics step of a level-sized scene: 100 bodies (crates, balls and capsule "bots" with the
 // game's rotation locks) driven across a static triangle-mesh level with 60 trigger zones, every
 // body carrying a component that receives the contact hooks. Also the floor probe that every
-// item's line caster casts each frame, alone and in a frame where the bots moved.
+// item's line caster casts each frame, alone and in a frame where the bots moved, and the sweep of
+// a held item's aim line.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -220,6 +222,37 @@ void FloorProbesAfterBotsMoved(benchmark::State& state) {
     Engine::Shutdown();
 }
 BENCHMARK(FloorProbesAfterBotsMoved)->Unit(benchmark::kMicrosecond);
+
+// The aim line's sweep while an item is held: a tall box swept 100 m across the level from each
+// crate in turn, turned along its way, on the bots' layer, as the line caster looks for bots to mark.
+void AimLineSweepOverTheBots(benchmark::State& state) {
+    EngineConfig config;
+    config.assetsDir = LK_DEFAULT_ASSETS_DIR;
+    Engine::Init(config);
+    BuildLevel(true);
+    std::vector<Rigidbody*> bodies = BuildBodies(true);
+    auto* world = physics_detail::PhysicsWorld::Current();
+    for (int step = 0; step < 50; ++step)
+        world->Step(STEP);
+    std::vector<RaycastHit> hits;
+    hits.reserve(32);
+    HeapCounter::Reset();
+    int sweeps = 0;
+    long met = 0;
+    for (auto _ : state) {
+        float angle = static_cast<float>(sweeps) * 0.37f;
+        Vector3 direction{std::cos(angle), 0, std::sin(angle)};
+        Vector3 origin = bodies[static_cast<size_t>(3 * (sweeps % (BODIES / 3)))]->Position();
+        Physics::BoxCastAll(origin, {0.5f, 12, 0.5f}, direction, hits,
+                            Math::LookRotation(direction, Math::UP), 100, LayerMask::Layer(13));
+        met += static_cast<long>(hits.size());
+        ++sweeps;
+    }
+    state.counters["hits_per_sweep"] = static_cast<double>(met) / std::max(sweeps, 1);
+    state.counters["allocs_per_sweep"] = static_cast<double>(HeapCounter::Count()) / std::max(sweeps, 1);
+    Engine::Shutdown();
+}
+BENCHMARK(AimLineSweepOverTheBots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
