@@ -120,6 +120,18 @@ std::vector<Rigidbody*> BuildBodies(bool triggers) {
     return bodies;
 }
 
+// The engine on the level with its triggers and bodies, after 50 steps: the bodies at rest.
+std::vector<Rigidbody*> StartSettledLevel() {
+    EngineConfig config;
+    config.assetsDir = LK_DEFAULT_ASSETS_DIR;
+    Engine::Init(config);
+    BuildLevel(true);
+    std::vector<Rigidbody*> bodies = BuildBodies(true);
+    for (int step = 0; step < 50; ++step)
+        physics_detail::PhysicsWorld::Current()->Step(STEP);
+    return bodies;
+}
+
 // What the game's FixedUpdate hooks do: every body is driven along a slowly turning heading.
 void Drive(std::vector<Rigidbody*>& bodies, int step) {
     for (size_t i = 0; i < bodies.size(); ++i) {
@@ -160,14 +172,7 @@ void PhysicsStep100BodiesOnALevelWith60Triggers(benchmark::State& state) {
 BENCHMARK(PhysicsStep100BodiesOnALevelWith60Triggers)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void FloorProbeRaycastAll(benchmark::State& state) {
-    EngineConfig config;
-    config.assetsDir = LK_DEFAULT_ASSETS_DIR;
-    Engine::Init(config);
-    BuildLevel(true);
-    std::vector<Rigidbody*> bodies = BuildBodies(true);
-    auto* world = physics_detail::PhysicsWorld::Current();
-    for (int step = 0; step < 50; ++step)
-        world->Step(STEP);
+    std::vector<Rigidbody*> bodies = StartSettledLevel();
     std::vector<RaycastHit> hits;
     hits.reserve(16);
     HeapCounter::Reset();
@@ -226,14 +231,7 @@ BENCHMARK(FloorProbesAfterBotsMoved)->Unit(benchmark::kMicrosecond);
 // The aim line's sweep while an item is held: a tall box swept 100 m across the level from each
 // crate in turn, turned along its way, on the bots' layer, as the line caster looks for bots to mark.
 void AimLineSweepOverTheBots(benchmark::State& state) {
-    EngineConfig config;
-    config.assetsDir = LK_DEFAULT_ASSETS_DIR;
-    Engine::Init(config);
-    BuildLevel(true);
-    std::vector<Rigidbody*> bodies = BuildBodies(true);
-    auto* world = physics_detail::PhysicsWorld::Current();
-    for (int step = 0; step < 50; ++step)
-        world->Step(STEP);
+    std::vector<Rigidbody*> bodies = StartSettledLevel();
     std::vector<RaycastHit> hits;
     hits.reserve(32);
     HeapCounter::Reset();
