@@ -74,7 +74,7 @@ TEST_F(PhysicsTest, RaysOnLayersWithoutAMeshAnswerAsTheTreeWalkDoes) {
     ground->AddComponent<MeshCollider>()->SetPlane({600, 600});
     ground->SetLayer(MESH_LAYER);
     std::vector<GameObject*> moved;
-    // 60 objects, 100 colliders: a level's worth, few enough to be tested one by one.
+    // 60 objects, 100 colliders: on one layer or two (up to 48) few enough to be tested one by one.
     for (int i = 0; i < 60; ++i) {
         GameObject* object = CrowdMember(i, 20);
         if (i % 9 == 0)

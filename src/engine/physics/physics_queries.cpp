@@ -19,8 +19,11 @@ using namespace physics_detail;
 namespace {
 
 const std::string NO_NAME;
-// A level with its items, bots and character has 80 to 100 colliders.
-constexpr size_t MAX_COLLIDERS_TESTED_ONE_BY_ONE = 128;
+// A ray tests the colliders on its layers one by one up to this many (a level's floors and walls
+// are a dozen or two); past it the walk, which skips whole branches of the trees, is cheaper.
+constexpr size_t MAX_COLLIDERS_TESTED_ONE_BY_ONE = 48;
+// Lists of colliders by layers kept at once: the masks the game's rays use.
+constexpr size_t KEPT_LAYER_LISTS = 8;
 
 bool Accept(const ColliderState* state, LayerMask mask, QueryTriggers triggers) {
     return state && state->registered && mask.Contains(state->component->GetGameObject().Layer()) &&
@@ -344,16 +347,15 @@ struct RayWalk final : btBroadphaseRayCallback {
 // no nearer than the hit so far, so the walk's order settles a tie with a mesh: false as soon as a
 // mesh is met, the answer so far dropped, and the caller walks the trees.
 bool TestAcceptedColliders(PhysicsWorld& world, RayWalk& walk) {
-    // Each collider costs a look at its layer: past a level's worth of them the walk, which skips
-    // whole branches of the trees, is cheaper.
-    if (world.Colliders().size() > MAX_COLLIDERS_TESTED_ONE_BY_ONE)
-        return false;
     for (int i = 0; i < 3; ++i) {
         if (!std::isfinite(walk.m_rayDirectionInverse[i]))
             return false;  // a denormal direction: the slab test's infinities are not ordered
     }
     RayCallback& sink = walk.sink;
-    for (ColliderState* state : world.Colliders()) {
+    const std::vector<ColliderState*>& candidates = world.CollidersOn(sink.mask);
+    if (candidates.size() > MAX_COLLIDERS_TESTED_ONE_BY_ONE)
+        return false;
+    for (ColliderState* state : candidates) {
         if (!Accept(state, sink.mask, sink.triggers))
             continue;
         btCollisionObject* object = nullptr;
@@ -470,6 +472,48 @@ void WalkColliders(PhysicsWorld& world, const btVector3& min, const btVector3& m
 }
 
 }  // namespace
+
+namespace physics_detail {
+
+const std::vector<ColliderState*>& PhysicsWorld::CollidersOn(LayerMask layers) {
+    // A collider joins the list of some layers only by being registered (the serial moves on) or by
+    // its object taking one of those layers (LayerWrites moves on); it leaves only by going (there
+    // are fewer registered) or by its object leaving them. Its role, body and trigger flag may
+    // change while it stays: the queries look at those anew each time.
+    uint64_t layerWrites = GameObject::LayerWrites();
+    LayerColliders* entry = nullptr;
+    for (LayerColliders& kept : _layerColliders) {
+        if (kept.layers == layers) {
+            entry = &kept;
+            break;
+        }
+    }
+    if (entry && entry->serial == _nextSerial && entry->registered == _colliders.size() &&
+        entry->layerWrites == layerWrites)
+        return entry->colliders;
+    if (!entry) {
+        if (_layerColliders.size() < KEPT_LAYER_LISTS) {
+            _layerColliders.reserve(KEPT_LAYER_LISTS);
+            entry = &_layerColliders.emplace_back();
+        } else {
+            // The list first asked for makes room (its vector keeps its room).
+            std::rotate(_layerColliders.begin(), _layerColliders.begin() + 1, _layerColliders.end());
+            entry = &_layerColliders.back();
+        }
+        entry->layers = layers;
+    }
+    entry->serial = _nextSerial;
+    entry->registered = _colliders.size();
+    entry->layerWrites = layerWrites;
+    entry->colliders.clear();
+    for (ColliderState* state : _colliders) {
+        if (layers.Contains(state->component->GetGameObject().Layer()))
+            entry->colliders.push_back(state);
+    }
+    return entry->colliders;
+}
+
+}  // namespace physics_detail
 
 namespace Physics {
 
