@@ -35,8 +35,9 @@ void LineCaster::Start() {
 }
 
 void LineCaster::Update() {
-    SetGroundPoint();
-    const ItemPhysics* physics = _itemPhysics.Get();
+    // Looked up once a frame: the item's physics goes only at the end of a frame.
+    ItemPhysics* physics = _itemPhysics.Get();
+    SetGroundPoint(physics);
     if (!physics || !physics->IsGrabbed())
         HideUnlessHeld();
     if (_isDrawStarted) {
@@ -45,7 +46,7 @@ void LineCaster::Update() {
     }
 }
 
-void LineCaster::SetGroundPoint() {
+void LineCaster::SetGroundPoint(ItemPhysics* physics) {
     Transform* parent = _parentTransform.Get();
     if (!parent)
         return;
@@ -63,7 +64,7 @@ void LineCaster::SetGroundPoint() {
     }
     // An item that has not been kicked since its reset never counts as falling. Set every frame,
     // even from a kept probe: the kick changes it, and every caster of an item writes it in turn.
-    if (ItemPhysics* physics = _itemPhysics.Get())
+    if (physics)
         physics->SetConstraintState(!_probeOverFloor && physics->WasHitted());
 }
 

@@ -35,7 +35,7 @@ public:
     void DrawLine();
 
 private:
-    void SetGroundPoint();
+    void SetGroundPoint(ItemPhysics* physics);
     /// Casts the floor probes from `origin` and keeps their answer for the frames that follow.
     void ProbeFloor(const Vector3& origin);
     /// Whether the kept answer still holds for a probe from `origin`.
