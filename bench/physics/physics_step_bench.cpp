@@ -1,9 +1,11 @@
 // One physics step of a level-sized scene: 100 bodies (crates, balls and capsule "bots" with the
 // game's rotation locks) driven across a static triangle-mesh level with 60 trigger zones, every
 // body carrying a component that receives the contact hooks. Also the floor probe that every
-// item's line caster casts each frame, alone and in a frame where the bots moved.
+// item's line caster casts each frame, alone and in a frame where the bots moved, and the sweep of
+// a held item's aim line.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -118,6 +120,18 @@ std::vector<Rigidbody*> BuildBodies(bool triggers) {
     return bodies;
 }
 
+// The engine on the level with its triggers and bodies, after 50 steps: the bodies at rest.
+std::vector<Rigidbody*> StartSettledLevel() {
+    EngineConfig config;
+    config.assetsDir = LK_DEFAULT_ASSETS_DIR;
+    Engine::Init(config);
+    BuildLevel(true);
+    std::vector<Rigidbody*> bodies = BuildBodies(true);
+    for (int step = 0; step < 50; ++step)
+        physics_detail::PhysicsWorld::Current()->Step(STEP);
+    return bodies;
+}
+
 // What the game's FixedUpdate hooks do: every body is driven along a slowly turning heading.
 void Drive(std::vector<Rigidbody*>& bodies, int step) {
     for (size_t i = 0; i < bodies.size(); ++i) {
@@ -158,14 +172,7 @@ void PhysicsStep100BodiesOnALevelWith60Triggers(benchmark::State& state) {
 BENCHMARK(PhysicsStep100BodiesOnALevelWith60Triggers)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void FloorProbeRaycastAll(benchmark::State& state) {
-    EngineConfig config;
-    config.assetsDir = LK_DEFAULT_ASSETS_DIR;
-    Engine::Init(config);
-    BuildLevel(true);
-    std::vector<Rigidbody*> bodies = BuildBodies(true);
-    auto* world = physics_detail::PhysicsWorld::Current();
-    for (int step = 0; step < 50; ++step)
-        world->Step(STEP);
+    std::vector<Rigidbody*> bodies = StartSettledLevel();
     std::vector<RaycastHit> hits;
     hits.reserve(16);
     HeapCounter::Reset();
@@ -220,6 +227,30 @@ void FloorProbesAfterBotsMoved(benchmark::State& state) {
     Engine::Shutdown();
 }
 BENCHMARK(FloorProbesAfterBotsMoved)->Unit(benchmark::kMicrosecond);
+
+// The aim line's sweep while an item is held: a tall box swept 100 m across the level from each
+// crate in turn, turned along its way, on the bots' layer, as the line caster looks for bots to mark.
+void AimLineSweepOverTheBots(benchmark::State& state) {
+    std::vector<Rigidbody*> bodies = StartSettledLevel();
+    std::vector<RaycastHit> hits;
+    hits.reserve(32);
+    HeapCounter::Reset();
+    int sweeps = 0;
+    long met = 0;
+    for (auto _ : state) {
+        float angle = static_cast<float>(sweeps) * 0.37f;
+        Vector3 direction{std::cos(angle), 0, std::sin(angle)};
+        Vector3 origin = bodies[static_cast<size_t>(3 * (sweeps % (BODIES / 3)))]->Position();
+        Physics::BoxCastAll(origin, {0.5f, 12, 0.5f}, direction, hits,
+                            Math::LookRotation(direction, Math::UP), 100, LayerMask::Layer(13));
+        met += static_cast<long>(hits.size());
+        ++sweeps;
+    }
+    state.counters["hits_per_sweep"] = static_cast<double>(met) / std::max(sweeps, 1);
+    state.counters["allocs_per_sweep"] = static_cast<double>(HeapCounter::Count()) / std::max(sweeps, 1);
+    Engine::Shutdown();
+}
+BENCHMARK(AimLineSweepOverTheBots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

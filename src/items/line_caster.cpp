@@ -35,8 +35,9 @@ void LineCaster::Start() {
 }
 
 void LineCaster::Update() {
-    SetGroundPoint();
-    const ItemPhysics* physics = _itemPhysics.Get();
+    // Looked up once a frame: the item's physics goes only at the end of a frame.
+    ItemPhysics* physics = _itemPhysics.Get();
+    SetGroundPoint(physics);
     if (!physics || !physics->IsGrabbed())
         HideUnlessHeld();
     if (_isDrawStarted) {
@@ -45,7 +46,7 @@ void LineCaster::Update() {
     }
 }
 
-void LineCaster::SetGroundPoint() {
+void LineCaster::SetGroundPoint(ItemPhysics* physics) {
     Transform* parent = _parentTransform.Get();
     if (!parent)
         return;
@@ -58,12 +59,20 @@ void LineCaster::SetGroundPoint() {
         // origin carries the point along without changing the probe.
         Transform* start = _startCastingPoint.Get();
         Vector3 point = _probeFloorPoint + Vector3{0, 0.05f, 0};
-        if (start && start->Position() != point)
-            start->SetPosition(point);
+        if (start && !(_startPlaced && start->WorldVersion() == _startVersion && point == _startPoint)) {
+            if (start->Position() != point)
+                start->SetPosition(point);
+            // While nothing writes the point or its parents, it stays where this left it; placing
+            // it again there (its world position may round off the floor point) would write the
+            // same local position, moving nothing but the versions.
+            _startPlaced = true;
+            _startVersion = start->WorldVersion();
+            _startPoint = point;
+        }
     }
     // An item that has not been kicked since its reset never counts as falling. Set every frame,
     // even from a kept probe: the kick changes it, and every caster of an item writes it in turn.
-    if (ItemPhysics* physics = _itemPhysics.Get())
+    if (physics)
         physics->SetConstraintState(!_probeOverFloor && physics->WasHitted());
 }
 

@@ -35,7 +35,7 @@ public:
     void DrawLine();
 
 private:
-    void SetGroundPoint();
+    void SetGroundPoint(ItemPhysics* physics);
     /// Casts the floor probes from `origin` and keeps their answer for the frames that follow.
     void ProbeFloor(const Vector3& origin);
     /// Whether the kept answer still holds for a probe from `origin`.
@@ -70,6 +70,10 @@ private:
     // The floor that answered (short probe first, else the long one) and its pose when it did.
     Ref<Collider> _probeFloor;
     uint64_t _probeFloorVersion = 0;
+    // The start marker as last placed or found in place, and its version then.
+    bool _startPlaced = false;
+    uint64_t _startVersion = 0;
+    Vector3 _startPoint{0, 0, 0};
     // Reused by the per-frame queries so that probing allocates nothing once the buffers have grown.
     std::vector<RaycastHit> _hits;
     // Bots marked by the line, unmarked when the line no longer meets them.

@@ -175,7 +175,12 @@ public:
     void SetTag(std::string_view tag) { _tag = tag; }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
     int Layer() const { return _layer; }
-    void SetLayer(int layer) { _layer = layer; }
+    void SetLayer(int layer) {
+        _layer = layer;
+        ++_layerWrites;
+    }
+    /// Moves on with every SetLayer of any object: what physics keeps by layer holds while it stays.
+    static uint64_t LayerWrites() { return _layerWrites; }
 
     bool ActiveSelf() const { return _activeSelf; }
     bool ActiveInHierarchy() const;
@@ -216,6 +221,7 @@ private:
     std::string _name;
     std::string _tag;
     int _layer = 0;
+    inline static uint64_t _layerWrites = 0;
     bool _activeSelf = true;
     bool _isTemplate = false;
     bool _destroying = false;

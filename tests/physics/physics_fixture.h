@@ -19,6 +19,11 @@ protected:
                         float mass = 1);
     /// A static trigger box.
     GameObject* TriggerBox(const std::string& name, const Vector3& position, const Vector3& size = {1, 1, 1});
+    /// Member `i` of a mixed crowd for the query tests, spread over a square `spread` wide: in turn a
+    /// static box turned about the vertical, a trigger box, a ball, a pill, and two bodies (a box with
+    /// a ball and a pill below it, on layers 4 and 5, the pill of every other one a trigger); each on
+    /// layer 3, 4 or 5. The bodies float; one in four is kinematic.
+    GameObject* CrowdMember(int i, float spread);
     static ContactProbe* Probe(GameObject* object);
     static Rigidbody* Body(GameObject* object) { return object->GetComponent<Rigidbody>(); }
     /// Runs physics steps (frames of one step each).

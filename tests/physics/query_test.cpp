@@ -453,3 +453,81 @@ TEST_F(PhysicsTest, ABodyMovedByCodeCarriesItsCollidersOnEveryLayerIntoTheQuerie
 }
 
 }  // namespace
+
+namespace {
+
+// A ray keeps the list of the colliders on its layers between casts; each change that can put a
+// collider on them or take one off must show in the next cast. Below the ray's origin: "Far", a
+// slab on layer 3 at 5 down; "Near", one at 2 down on layer 6; "Off", one at 1.5 down on layer 3
+// whose collider is switched off; and "Bare", an object on layer 3 at 1 down with no collider.
+struct Slabs {
+    GameObject* far;
+    GameObject* near;
+    GameObject* off;
+    GameObject* bare;
+};
+
+struct KeptListCase {
+    const char* name;
+    void (*change)(const Slabs& slabs);
+    QueryTriggers triggers;
+    const char* expected;     // the nearest hit on layer 3 after the change, or "" for none
+    bool frameAfter = false;  // a destroyed component goes at the end of the frame
+};
+
+const KeptListCase KEPT_LIST_CASES[] = {
+    {"ASlabTakesTheLayer", [](const Slabs& s) { s.near->SetLayer(3); }, QueryTriggers::Collide, "Near"},
+    {"TheSlabLeavesTheLayer", [](const Slabs& s) { s.far->SetLayer(6); }, QueryTriggers::Collide, ""},
+    {"TheSlabIsSwitchedOff", [](const Slabs& s) { s.far->GetComponent<BoxCollider>()->SetEnabled(false); },
+     QueryTriggers::Collide, ""},
+    {"ASlabIsSwitchedOn", [](const Slabs& s) { s.off->GetComponent<BoxCollider>()->SetEnabled(true); },
+     QueryTriggers::Collide, "Off"},
+    {"OneSlabOffAnotherOn",
+     [](const Slabs& s) {
+         s.far->GetComponent<BoxCollider>()->SetEnabled(false);
+         s.off->GetComponent<BoxCollider>()->SetEnabled(true);
+     },
+     QueryTriggers::Collide, "Off"},
+    {"AColliderIsAdded",
+     [](const Slabs& s) {
+         s.bare->AddComponent<BoxCollider>()->SetSize({4, 1, 4});
+     },
+     QueryTriggers::Collide, "Bare"},
+    {"TheSlabIsDestroyed", [](const Slabs& s) { Destroy(s.far->GetComponent<BoxCollider>()); },
+     QueryTriggers::Collide, "", true},
+    {"TheSlabBecomesATrigger", [](const Slabs& s) { s.far->GetComponent<BoxCollider>()->SetIsTrigger(true); },
+     QueryTriggers::Ignore, ""},
+    {"TheSlabRidesABody", [](const Slabs& s) { s.far->AddComponent<Rigidbody>()->SetIsKinematic(true); },
+     QueryTriggers::Collide, "Far"},
+};
+
+class KeptListTest : public PhysicsTest, public ::testing::WithParamInterface<KeptListCase> {};
+
+TEST_P(KeptListTest, TheNextRayOnTheLayerSeesTheChange) {
+    const KeptListCase& c = GetParam();
+    Slabs slabs{StaticBox("Far", {0, -5.5f, 0}, {4, 1, 4}), StaticBox("Near", {0, -2.5f, 0}, {4, 1, 4}),
+                StaticBox("Off", {0, -2, 0}, {4, 1, 4}), NewObject("Bare")};
+    slabs.far->SetLayer(3);
+    slabs.near->SetLayer(6);
+    slabs.off->SetLayer(3);
+    slabs.off->GetComponent<BoxCollider>()->SetEnabled(false);
+    slabs.bare->SetLayer(3);
+    slabs.bare->GetTransform().SetPosition({0, -1.5f, 0});
+    Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, -1, 0}, hit, 20, LayerMask::Layer(3), c.triggers));
+    ASSERT_EQ(hit.GetGameObject(), slabs.far);
+
+    c.change(slabs);
+    if (c.frameAfter)
+        Steps(1);
+    bool found = Physics::Raycast({0, 0, 0}, {0, -1, 0}, hit, 20, LayerMask::Layer(3), c.triggers);
+    EXPECT_EQ(found ? hit.GetGameObject()->Name() : std::string(), c.expected);
+    std::vector<RaycastHit> all;
+    Physics::RaycastAll({0, 0, 0}, {0, -1, 0}, all, 20, LayerMask::Layer(3), c.triggers);
+    EXPECT_EQ(all.empty() ? std::string() : all[0].GetGameObject()->Name(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeptListTest, ::testing::ValuesIn(KEPT_LIST_CASES), CaseName());
+
+}  // namespace

@@ -19,6 +19,11 @@ using namespace physics_detail;
 namespace {
 
 const std::string NO_NAME;
+// A ray tests the colliders on its layers one by one up to this many (a level's floors and walls
+// are a dozen or two); past it the walk, which skips whole branches of the trees, is cheaper.
+constexpr size_t MAX_COLLIDERS_TESTED_ONE_BY_ONE = 48;
+// Lists of colliders by layers kept at once: the masks the game's rays use.
+constexpr size_t KEPT_LAYER_LISTS = 8;
 
 bool Accept(const ColliderState* state, LayerMask mask, QueryTriggers triggers) {
     return state && state->registered && mask.Contains(state->component->GetGameObject().Layer()) &&
@@ -34,6 +39,84 @@ bool MayHit(const btBroadphaseProxy* proxy, LayerMask mask, QueryTriggers trigge
         return false;
     return Accept(static_cast<const ColliderState*>(object->getUserPointer()), mask, triggers);
 }
+
+// Farther than this from a box (sharp-cornered, margins and all), a shape cannot meet it in Bullet's
+// tests: a sweep hits at 0.001 m, a contact test keeps touching points only. Wide enough for the
+// rounding of coordinates of a level (about 1e-5 m at 100 m).
+constexpr float BOX_REACH_SLACK = 0.05f;
+
+// Where a box query can meet anything: the box where it starts, or the whole of its sweep. In the
+// box's own frame the swept volume lies inside one axis-aligned box, the hull of the box where it
+// starts and where it ends. A shape whose bounding sphere stays clear of that hull (by the slack) is
+// not met: Bullet's convex tests round boxes' corners by their margins, inside the sharp boxes, so
+// the distance they measure is never smaller. Such shapes are left out before Bullet's tests, which
+// would find nothing on them and leave the answer as it is.
+struct BoxReach {
+    BoxReach(const btTransform& start, const btVector3& half, const btVector3& travel, LayerMask layers,
+             QueryTriggers triggerRule)
+        : toBox(start.getBasis().transpose()),
+          origin(start.getOrigin()),
+          mask(layers),
+          triggers(triggerRule) {
+        btVector3 end = toBox * travel;
+        low = -half;
+        low.setMin(end - half);
+        high = half;
+        high.setMax(end + half);
+    }
+
+    bool Reaches(const ColliderState& state) const {
+        WorldShape shape;
+        if (!WorldShapeOf(state, shape))
+            return true;  // Bullet's tests decide
+        btVector3 center(0, 0, 0);
+        btScalar radius = 0;
+        switch (shape.shape->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE:
+                radius = static_cast<const btBoxShape&>(*shape.shape).getHalfExtentsWithMargin().length();
+                break;
+            case SPHERE_SHAPE_PROXYTYPE:
+                radius = static_cast<const btSphereShape&>(*shape.shape).getRadius();
+                break;
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto& capsule = static_cast<const btCapsuleShape&>(*shape.shape);
+                radius = capsule.getRadius() + capsule.getHalfHeight();
+                break;
+            }
+            default:
+                shape.shape->getBoundingSphere(center, radius);  // the sphere around its bounds
+        }
+        btVector3 p = toBox * (shape.pose * center - origin);
+        btVector3 outside = low - p;
+        outside.setMax(p - high);
+        outside.setMax(btVector3(0, 0, 0));
+        float reach = radius + BOX_REACH_SLACK;
+        return outside.length2() <= reach * reach;
+    }
+
+    /// MayHit, and for a body only while one of its children the query accepts is in reach.
+    bool MayMeet(const btBroadphaseProxy* proxy) const {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex() == KIND_BODY) {
+            for (const ColliderState* child :
+                 static_cast<const BodyState*>(object->getUserPointer())->children) {
+                if (Accept(child, mask, triggers) && Reaches(*child))
+                    return true;
+            }
+            return false;
+        }
+        if (object->getUserIndex() != KIND_COLLIDER)
+            return false;
+        auto* state = static_cast<const ColliderState*>(object->getUserPointer());
+        return Accept(state, mask, triggers) && Reaches(*state);
+    }
+
+    btMatrix3x3 toBox;
+    btVector3 origin;
+    btVector3 low, high;
+    LayerMask mask;
+    QueryTriggers triggers;
+};
 
 // The hit a ray or sweep result makes on a collider the query accepts, all but its point; false
 // when the query does not accept the collider.
@@ -127,11 +210,16 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(PhysicsWorld& physicsWorld, LayerMask layers, QueryTriggers triggerRule, float sweepLength,
+    SweepCallback(PhysicsWorld& physicsWorld, const BoxReach& sweep, float sweepLength,
                   std::vector<RaycastHit>& found)
-        : world(physicsWorld), mask(layers), triggers(triggerRule), length(sweepLength), hits(found) {}
+        : world(physicsWorld),
+          reach(sweep),
+          mask(sweep.mask),
+          triggers(sweep.triggers),
+          length(sweepLength),
+          hits(found) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return reach.MayMeet(proxy); }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         RaycastHit hit;
@@ -144,6 +232,7 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     }
 
     PhysicsWorld& world;
+    const BoxReach& reach;
     LayerMask mask;
     QueryTriggers triggers;
     float length;
@@ -152,11 +241,16 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
 
 // Colliders the box already overlaps where the sweep starts: distance 0, point (0, 0, 0).
 struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
-    StartOverlapCallback(PhysicsWorld& physicsWorld, LayerMask layers, QueryTriggers triggerRule,
-                         const btVector3& backOffset, std::vector<RaycastHit>& found)
-        : world(physicsWorld), mask(layers), triggers(triggerRule), back(backOffset), hits(found) {}
+    StartOverlapCallback(PhysicsWorld& physicsWorld, const BoxReach& start, const btVector3& backOffset,
+                         std::vector<RaycastHit>& found)
+        : world(physicsWorld),
+          reach(start),
+          mask(start.mask),
+          triggers(start.triggers),
+          back(backOffset),
+          hits(found) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return reach.MayMeet(proxy); }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
                              const btCollisionObjectWrapper* other, int, int otherIndex) override {
@@ -173,6 +267,7 @@ struct StartOverlapCallback final : btCollisionWorld::ContactResultCallback {
     }
 
     PhysicsWorld& world;
+    const BoxReach& reach;
     LayerMask mask;
     QueryTriggers triggers;
     btVector3 back;
@@ -243,9 +338,56 @@ struct RayWalk final : btBroadphaseRayCallback {
     btTransform fromPose, toPose;
 };
 
+// Tests the colliders the query accepts one by one, each against the bounds its broadphase proxy
+// has in the trees (a child's are its body's), instead of walking the trees past everything else.
+// The walk reaches a proxy exactly when the slab test passes on its own bounds (a tree node's bounds
+// hold its children's, and the test only widens with the box), so both meet the same colliders. The
+// order cannot matter while they are boxes, spheres and capsules: each gives its hit whatever was
+// found before, and the nearest is chosen by distance, then id. Bullet's mesh test skips a triangle
+// no nearer than the hit so far, so the walk's order settles a tie with a mesh: false as soon as a
+// mesh is met, the answer so far dropped, and the caller walks the trees.
+bool TestAcceptedColliders(PhysicsWorld& world, RayWalk& walk) {
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(walk.m_rayDirectionInverse[i]))
+            return false;  // a denormal direction: the slab test's infinities are not ordered
+    }
+    RayCallback& sink = walk.sink;
+    const std::vector<ColliderState*>& candidates = world.CollidersOn(sink.mask);
+    if (candidates.size() > MAX_COLLIDERS_TESTED_ONE_BY_ONE)
+        return false;
+    for (ColliderState* state : candidates) {
+        if (!Accept(state, sink.mask, sink.triggers))
+            continue;
+        btCollisionObject* object = nullptr;
+        if (state->role == ColliderRole::Own)
+            object = state->object.get();
+        else if (state->role == ColliderRole::Child && state->body)
+            object = state->body->body.get();
+        auto* proxy = object ? static_cast<const btDbvtProxy*>(object->getBroadphaseHandle()) : nullptr;
+        if (!proxy || !proxy->leaf)
+            continue;
+        btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+        btScalar tmin = 1;
+        if (!btRayAabb2(walk.from, walk.m_rayDirectionInverse, walk.m_signs, bounds, tmin, 0,
+                        walk.m_lambda_max))
+            continue;
+        if (state->shape && !IsPrimitive(*state->shape)) {
+            sink.m_closestHitFraction = 1;
+            sink.m_collisionObject = nullptr;
+            sink.best = RaycastHit{};
+            if (sink.all)
+                sink.all->clear();
+            return false;
+        }
+        walk.Test(*state, object, state->role == ColliderRole::Child ? state->childIndex : -1);
+    }
+    return true;
+}
+
 void CastRay(PhysicsWorld& world, RayCallback& callback) {
     RayWalk walk(callback, callback.from, callback.to, callback.length);
-    WalkRay(world.Broadphase(), walk.from, walk, world.WalkStack());
+    if (!TestAcceptedColliders(world, walk))
+        WalkRay(world.Broadphase(), walk.from, walk, world.WalkStack());
 }
 
 // Whether any triangle of a mesh met by the box touches it.
@@ -331,6 +473,48 @@ void WalkColliders(PhysicsWorld& world, const btVector3& min, const btVector3& m
 
 }  // namespace
 
+namespace physics_detail {
+
+const std::vector<ColliderState*>& PhysicsWorld::CollidersOn(LayerMask layers) {
+    // A collider joins the list of some layers only by being registered (the serial moves on) or by
+    // its object taking one of those layers (LayerWrites moves on); it leaves only by going (there
+    // are fewer registered) or by its object leaving them. Its role, body and trigger flag may
+    // change while it stays: the queries look at those anew each time.
+    uint64_t layerWrites = GameObject::LayerWrites();
+    LayerColliders* entry = nullptr;
+    for (LayerColliders& kept : _layerColliders) {
+        if (kept.layers == layers) {
+            entry = &kept;
+            break;
+        }
+    }
+    if (entry && entry->serial == _nextSerial && entry->registered == _colliders.size() &&
+        entry->layerWrites == layerWrites)
+        return entry->colliders;
+    if (!entry) {
+        if (_layerColliders.size() < KEPT_LAYER_LISTS) {
+            _layerColliders.reserve(KEPT_LAYER_LISTS);
+            entry = &_layerColliders.emplace_back();
+        } else {
+            // The list first asked for makes room (its vector keeps its room).
+            std::rotate(_layerColliders.begin(), _layerColliders.begin() + 1, _layerColliders.end());
+            entry = &_layerColliders.back();
+        }
+        entry->layers = layers;
+    }
+    entry->serial = _nextSerial;
+    entry->registered = _colliders.size();
+    entry->layerWrites = layerWrites;
+    entry->colliders.clear();
+    for (ColliderState* state : _colliders) {
+        if (layers.Contains(state->component->GetGameObject().Layer()))
+            entry->colliders.push_back(state);
+    }
+    return entry->colliders;
+}
+
+}  // namespace physics_detail
+
 namespace Physics {
 
 Vector3 Gravity() {
@@ -397,10 +581,12 @@ void BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Vector3
     btCollisionObject probe;
     probe.setCollisionShape(&box);
     probe.setWorldTransform(from);
-    StartOverlapCallback overlaps(*world, mask, triggers, ToBt(-dir), hits);
+    BoxReach start(from, half, btVector3(0, 0, 0), mask, triggers);
+    StartOverlapCallback overlaps(*world, start, ToBt(-dir), hits);
     world->Bullet().contactTest(&probe, overlaps);
 
-    SweepCallback callback(*world, mask, triggers, length, hits);
+    BoxReach sweep(from, half, to.getOrigin() - from.getOrigin(), mask, triggers);
+    SweepCallback callback(*world, sweep, length, hits);
     world->Bullet().convexSweepTest(&box, from, to, callback, 0);
     SortNearestFirst(hits);
 }

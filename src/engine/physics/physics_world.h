@@ -66,6 +66,9 @@ public:
     btDbvtBroadphase& Broadphase() { return *_broadphase; }
     /// Room for the walks of the broadphase trees that queries make (kept to spare allocations).
     std::vector<const btDbvtNode*>& WalkStack() { return _walkStack; }
+    /// The registered colliders whose objects are on these layers, in no fixed order; kept while no
+    /// collider comes or goes and no object changes layer (defined in physics_queries.cpp).
+    const std::vector<ColliderState*>& CollidersOn(LayerMask layers);
     LayerSettings& Layers() { return _layers; }
     const LayerSettings& Layers() const { return _layers; }
     const std::vector<ColliderState*>& Colliders() const { return _colliders; }
@@ -143,8 +146,16 @@ private:
     std::vector<Collider*> _scratchColliders;
     std::vector<ColliderState*> _scratchStates;
     std::vector<const btDbvtNode*> _walkStack;
-    uint64_t _pushedVersion = 0;  // Transform::LatestWorldVersion() at the last push
-    LayerMask _waitingLayers;     // of the riders the last push left waiting (see RiderWaits)
+    struct LayerColliders {
+        LayerMask layers;
+        uint32_t serial = 0;       // _nextSerial when taken: no registration since while it is the same
+        size_t registered = 0;     // and no collider left while there are as many
+        uint64_t layerWrites = 0;  // GameObject::LayerWrites() when taken
+        std::vector<ColliderState*> colliders;
+    };
+    std::vector<LayerColliders> _layerColliders;  // a few masks, the first asked for first
+    uint64_t _pushedVersion = 0;                  // Transform::LatestWorldVersion() at the last push
+    LayerMask _waitingLayers;                     // of the riders the last push left waiting (see RiderWaits)
     // While pushing for the step or for a query on some layers, awake objects' bounds wait.
     bool _deferBounds = false;
     std::vector<btCollisionObject*> _staleBounds;  // awake objects moved since their bounds were set
