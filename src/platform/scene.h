@@ -150,6 +150,10 @@ private:
     mutable bool _worldDirty = true;     // _localToWorld and _worldPosition are stale
     mutable bool _rotationDirty = true;  // _worldRotation is stale (_worldDirty is then set too)
     mutable Matrix4 _localToWorld{1.0f};
+    // The inverse of _localToWorld, worked out at the first InverseTransformPoint after it changed:
+    // children placed by world poses (bodies written back, a rig following its target) share it.
+    mutable Matrix4 _worldToLocal{1.0f};
+    mutable bool _inverseStale = true;
     mutable Vector3 _worldPosition{0, 0, 0};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
 };

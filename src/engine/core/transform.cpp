@@ -79,6 +79,7 @@ void Transform::UpdateWorld() const {
     Columns local = LocalMatrix(_localPosition, _localRotation, _localScale);
     Columns world = _parent ? Product(Load(_parent->_localToWorld), local) : local;
     std::memcpy(static_cast<void*>(&_localToWorld), &world, sizeof world);
+    _inverseStale = true;
     if (_rotationDirty) {
         _worldRotation = _parent ? glm::normalize(_parent->_worldRotation * _localRotation) : _localRotation;
         _rotationDirty = false;
@@ -156,7 +157,11 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     if (_worldDirty)
         UpdateWorld();
-    return Vector3(glm::inverse(_localToWorld) * Vector4(world, 1.0f));
+    if (_inverseStale) {
+        _worldToLocal = glm::inverse(_localToWorld);
+        _inverseStale = false;
+    }
+    return Vector3(_worldToLocal * Vector4(world, 1.0f));
 }
 
 const Matrix4& Transform::LocalToWorldMatrix() const {
