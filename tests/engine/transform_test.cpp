@@ -150,7 +150,11 @@ TEST_F(TransformTest, EveryWriteMovesTheVersionsAndOnlyChangesAreWorkedOutAgain)
         EXPECT_NEAR(at.x, k.childAt.x, 1e-5f) << k.write;
         EXPECT_NEAR(at.y, k.childAt.y, 1e-5f) << k.write;
         EXPECT_NEAR(at.z, k.childAt.z, 1e-5f) << k.write;
-        // What is cached is what working it out from scratch gives.
+        // What is cached is what working it out from scratch gives, for the written transform and
+        // for the one under it.
+        EXPECT_TRUE(SameBits(p.LocalToWorldMatrix(),
+                             GlmLocal({p.LocalPosition(), p.LocalRotation(), p.LocalScale()})))
+            << k.write;
         Matrix4 fresh =
             p.LocalToWorldMatrix() * GlmLocal({c.LocalPosition(), c.LocalRotation(), c.LocalScale()});
         EXPECT_TRUE(SameBits(c.LocalToWorldMatrix(), fresh)) << k.write;

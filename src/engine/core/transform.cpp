@@ -76,7 +76,12 @@ void Transform::Invalidate(uint8_t changes) {
 void Transform::UpdateWorld() const {
     if (_parent && _parent->_worldDirty)
         _parent->UpdateWorld();
-    Columns local = LocalMatrix(_localPosition, _localRotation, _localScale);
+    if (_localStale) {
+        Columns fresh = LocalMatrix(_localPosition, _localRotation, _localScale);
+        std::memcpy(static_cast<void*>(&_localMatrix), &fresh, sizeof fresh);
+        _localStale = false;
+    }
+    Columns local = Load(_localMatrix);
     Columns world = _parent ? Product(Load(_parent->_localToWorld), local) : local;
     std::memcpy(static_cast<void*>(&_localToWorld), &world, sizeof world);
     _inverseStale = true;
@@ -99,6 +104,7 @@ void Transform::SetRotation(const Quaternion& rotation) {
 void Transform::SetLocalPosition(const Vector3& position) {
     bool changed = !SameBits(position, _localPosition);
     _localPosition = position;
+    _localStale = _localStale || changed;
     Invalidate(changed ? WORLD_CHANGED : 0);
 }
 
@@ -106,12 +112,14 @@ void Transform::SetLocalRotation(const Quaternion& rotation) {
     Quaternion normalized = glm::normalize(rotation);
     bool changed = !SameBits(normalized, _localRotation);
     _localRotation = normalized;
+    _localStale = _localStale || changed;
     Invalidate(changed ? ALL_CHANGED : 0);
 }
 
 void Transform::SetLocalScale(const Vector3& scale) {
     bool changed = !SameBits(scale, _localScale);
     _localScale = scale;
+    _localStale = _localStale || changed;
     Invalidate(changed ? WORLD_CHANGED : 0);
 }
 
@@ -131,6 +139,7 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
         changes |= ALL_CHANGED;
     _localPosition = localPosition;
     _localRotation = localRotation;
+    _localStale = _localStale || changes != 0;
     Invalidate(changes);
 }
 
