@@ -64,13 +64,22 @@ void Transform::Invalidate(uint8_t changes) {
     // how often it pushes decides the order Bullet meets its pairs in. The cached world pose is
     // only worked out again where a write changed what it is made of: a move leaves the world
     // rotations of the transform and its subtree as they were.
-    if (changes & WORLD_CHANGED)
-        _worldDirty = true;
-    if (changes & ROTATION_CHANGED)
-        _rotationDirty = true;
-    _worldVersion = ++g_transformVersion;
-    for (Transform* child : _children)
-        child->Invalidate(changes);
+    auto mark = [changes](Transform& t) {
+        if (changes & WORLD_CHANGED)
+            t._worldDirty = true;
+        if (changes & ROTATION_CHANGED)
+            t._rotationDirty = true;
+        t._worldVersion = ++g_transformVersion;
+    };
+    mark(*this);
+    // Children in order, the same marks as a call for each would make: most are leaves (a
+    // bone's hit volume, a bar's images), which need no call of their own.
+    for (Transform* child : _children) {
+        if (child->_children.empty())
+            mark(*child);
+        else
+            child->Invalidate(changes);
+    }
 }
 
 void Transform::UpdateWorld() const {
