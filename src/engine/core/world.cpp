@@ -27,11 +27,15 @@ size_t g_behaviourHoles = 0;
 // frame's check of a hook user reads.
 uint64_t g_behaviourChanges = 0;
 
-// The places in a hook's user list whose component passed the frame's check at the last full
-// walk, and what that walk saw: while the stamp and the list's length stand, every other user
-// would fail the check again (pooled bots, hidden effects), so a pass visits only these.
+// The components of a hook's user list that passed the frame's check at the last full walk,
+// with their places in it, and what that walk saw: while the stamp and the list's length stand, every other
+// user would fail the check again (pooled bots, hidden effects), so a pass visits only these.
 struct LiveUsers {
-    std::vector<uint32_t> places;
+    struct User {
+        Component* component;
+        uint32_t place;  // in the hook's user list
+    };
+    std::vector<User> users;
     uint64_t epoch = 0;
     uint64_t changes = 0;
     size_t count = SIZE_MAX;
@@ -238,17 +242,25 @@ bool Unchanged(const LiveUsers& live) {
 }
 }  // namespace
 
-void CallEach(FrameHook hook) {
-    void (Component::*call)() = hook == FrameHook::Update ? &Component::Update : &Component::FixedUpdate;
-    const std::vector<uint32_t>& users = g_hookUsers[static_cast<int>(hook)];
+template <FrameHook HOOK>
+void Call(Component& c) {
+    if constexpr (HOOK == FrameHook::Update)
+        c.Update();
+    else
+        c.FixedUpdate();
+}
+
+template <FrameHook HOOK>
+void CallEachOf() {
+    const std::vector<uint32_t>& users = g_hookUsers[static_cast<int>(HOOK)];
     size_t count = users.size();  // components made during the pass wait for their Start
-    LiveUsers& live = g_liveUsers[static_cast<int>(hook)];
+    LiveUsers& live = g_liveUsers[static_cast<int>(HOOK)];
     if (!Unchanged(live) || live.count != count) {
-        live.places.clear();
-        live.places.reserve(count);  // room for every user: later walks allocate nothing
+        live.users.clear();
+        live.users.reserve(count);  // room for every user: later walks allocate nothing
         for (size_t i = 0; i < count; ++i) {
-            if (Due(g_behaviours[users[i]]))
-                live.places.push_back(static_cast<uint32_t>(i));
+            if (Component* c = g_behaviours[users[i]]; Due(c))
+                live.users.push_back({c, static_cast<uint32_t>(i)});
         }
         live.epoch = scene_detail::g_hierarchyEpoch;
         live.changes = g_behaviourChanges;
@@ -257,20 +269,25 @@ void CallEach(FrameHook hook) {
     // While the stamp stands, each of these still passes the check. A hook may change what the
     // check reads for the ones after it: then the rest of the list is walked in full, each user
     // checked right before its call.
-    for (size_t k = 0; k < live.places.size(); ++k) {
-        size_t i = live.places[k];
-        Component* c = g_behaviours[users[i]];
-        (c->*call)();
+    for (size_t k = 0; k < live.users.size(); ++k) {
+        Call<HOOK>(*live.users[k].component);
         if (!Unchanged(live)) {
             live.count = SIZE_MAX;
-            for (size_t j = i + 1; j < count; ++j) {
+            for (size_t j = live.users[k].place + 1; j < count; ++j) {
                 Component* later = g_behaviours[users[j]];
                 if (Due(later))
-                    (later->*call)();
+                    Call<HOOK>(*later);
             }
             return;
         }
     }
+}
+
+void CallEach(FrameHook hook) {
+    if (hook == FrameHook::Update)
+        CallEachOf<FrameHook::Update>();
+    else
+        CallEachOf<FrameHook::FixedUpdate>();
 }
 
 void RegisterObject(GameObject& object) {
