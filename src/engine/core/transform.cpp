@@ -85,12 +85,14 @@ void Transform::Invalidate(uint8_t changes) {
 void Transform::UpdateWorld() const {
     if (_parent && _parent->_worldDirty)
         _parent->UpdateWorld();
+    Columns local;
     if (_localStale) {
-        Columns fresh = LocalMatrix(_localPosition, _localRotation, _localScale);
-        std::memcpy(static_cast<void*>(&_localMatrix), &fresh, sizeof fresh);
+        local = LocalMatrix(_localPosition, _localRotation, _localScale);
+        std::memcpy(static_cast<void*>(&_localMatrix), &local, sizeof local);
         _localStale = false;
+    } else {
+        local = Load(_localMatrix);
     }
-    Columns local = Load(_localMatrix);
     Columns world = _parent ? Product(Load(_parent->_localToWorld), local) : local;
     std::memcpy(static_cast<void*>(&_localToWorld), &world, sizeof world);
     _inverseStale = true;
