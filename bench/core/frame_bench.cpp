@@ -54,10 +54,8 @@ EngineConfig Headless() {
     return config;
 }
 
-// 3,000 objects, 9,000 components, 300 with Update and FixedUpdate.
-void HooksOfABigScene(benchmark::State& state) {
-    Engine::Init(Headless());
-    BuildScene(3000);
+/// Runs a frame per iteration after a first one, counting heap allocations, then shuts down.
+void TimeFrames(benchmark::State& state) {
     Engine::RunFrame();
     HeapCounter::Reset();
     for (auto _ : state)
@@ -65,6 +63,13 @@ void HooksOfABigScene(benchmark::State& state) {
     state.counters["heap allocations per frame"] = benchmark::Counter(
         static_cast<double>(HeapCounter::Count()) / static_cast<double>(state.iterations()));
     Engine::Shutdown();
+}
+
+// 3,000 objects, 9,000 components, 300 with Update and FixedUpdate.
+void HooksOfABigScene(benchmark::State& state) {
+    Engine::Init(Headless());
+    BuildScene(3000);
+    TimeFrames(state);
 }
 BENCHMARK(HooksOfABigScene)->Unit(benchmark::kMicrosecond);
 
@@ -78,13 +83,7 @@ void HooksWithMostOwnersPooled(benchmark::State& state) {
         if (object && !object->GetTransform().Parent() && tree++ % 4 != 0)
             object->SetActive(false);
     }
-    Engine::RunFrame();
-    HeapCounter::Reset();
-    for (auto _ : state)
-        Engine::RunFrame();
-    state.counters["heap allocations per frame"] = benchmark::Counter(
-        static_cast<double>(HeapCounter::Count()) / static_cast<double>(state.iterations()));
-    Engine::Shutdown();
+    TimeFrames(state);
 }
 BENCHMARK(HooksWithMostOwnersPooled)->Unit(benchmark::kMicrosecond);
 
