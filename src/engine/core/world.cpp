@@ -23,20 +23,19 @@ std::vector<uint32_t> g_hookUsers[2];
 size_t g_objectHoles = 0;
 size_t g_behaviourHoles = 0;
 // Raised whenever a component is added to or dropped from g_behaviours, moves in it, starts, or is
-// enabled or disabled: with the hierarchy epoch (active flags, parents) it stamps everything the
-// frame's check of a hook user reads.
+// enabled or disabled, and whenever an active flag or a parent changes (EngineAccess::
+// HierarchyChanged): it stamps everything the frame's check of a hook user reads.
 uint64_t g_behaviourChanges = 0;
 
-// The components of a hook's user list that passed the frame's check at the last full walk,
-// with their places in it, and what that walk saw: while the stamp and the list's length stand, every other
-// user would fail the check again (pooled bots, hidden effects), so a pass visits only these.
+// The components of a hook's user list that passed the frame's check at the last full walk, with
+// their places in it, and what that walk saw: while the stamp and the list's length stand, every
+// other user would fail the check again (pooled bots, hidden effects), so a pass visits only these.
 struct LiveUsers {
     struct User {
         Component* component;
         uint32_t place;  // in the hook's user list
     };
     std::vector<User> users;
-    uint64_t epoch = 0;
     uint64_t changes = 0;
     size_t count = SIZE_MAX;
 };
@@ -238,7 +237,7 @@ bool Due(Component* c) {
 }
 
 bool Unchanged(const LiveUsers& live) {
-    return live.epoch == scene_detail::g_hierarchyEpoch && live.changes == g_behaviourChanges;
+    return live.changes == g_behaviourChanges;
 }
 }  // namespace
 
@@ -262,7 +261,6 @@ void CallEachOf() {
             if (Component* c = g_behaviours[users[i]]; Due(c))
                 live.users.push_back({c, static_cast<uint32_t>(i)});
         }
-        live.epoch = scene_detail::g_hierarchyEpoch;
         live.changes = g_behaviourChanges;
         live.count = count;
     }
