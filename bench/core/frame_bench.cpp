@@ -1,7 +1,7 @@
 // The engine core's own share of a frame: calling the per-frame hooks of a scene where most
-// components have none (as in a level: colliders, renderers, bones), a frame in which objects come
-// and go, the shutdown of a big scene, following references, and the world poses of animated
-// skeletons as physics reads them.
+// components have none (as in a level: colliders, renderers, bones) or wait hidden in pools, a
+// frame in which objects come and go, the shutdown of a big scene, following references, the world
+// poses of animated skeletons as physics reads them, and bodies placed by their world poses.
 #include <benchmark/benchmark.h>
 
 #include "heap_counter.h"
@@ -54,10 +54,8 @@ EngineConfig Headless() {
     return config;
 }
 
-// 3,000 objects, 9,000 components, 300 with Update and FixedUpdate.
-void HooksOfABigScene(benchmark::State& state) {
-    Engine::Init(Headless());
-    BuildScene(3000);
+/// Runs a frame per iteration after a first one, counting heap allocations, then shuts down.
+void TimeFrames(benchmark::State& state) {
     Engine::RunFrame();
     HeapCounter::Reset();
     for (auto _ : state)
@@ -66,7 +64,28 @@ void HooksOfABigScene(benchmark::State& state) {
         static_cast<double>(HeapCounter::Count()) / static_cast<double>(state.iterations()));
     Engine::Shutdown();
 }
+
+// 3,000 objects, 9,000 components, 300 with Update and FixedUpdate.
+void HooksOfABigScene(benchmark::State& state) {
+    Engine::Init(Headless());
+    BuildScene(3000);
+    TimeFrames(state);
+}
 BENCHMARK(HooksOfABigScene)->Unit(benchmark::kMicrosecond);
+
+// The same scene with three trees in four hidden, as a level's pools of bots and effects wait:
+// the frame's hooks reach the 75 tickers left in play.
+void HooksWithMostOwnersPooled(benchmark::State& state) {
+    Engine::Init(Headless());
+    BuildScene(3000);
+    int tree = 0;
+    for (GameObject* object : World::Objects()) {
+        if (object && !object->GetTransform().Parent() && tree++ % 4 != 0)
+            object->SetActive(false);
+    }
+    TimeFrames(state);
+}
+BENCHMARK(HooksWithMostOwnersPooled)->Unit(benchmark::kMicrosecond);
 
 // The same scene, one object destroyed and one made in every frame.
 void ObjectsComeAndGo(benchmark::State& state) {
@@ -165,6 +184,29 @@ void WorldPosesOfAnimatedSkeletons(benchmark::State& state) {
     Engine::Shutdown();
 }
 BENCHMARK(WorldPosesOfAnimatedSkeletons)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// 200 bodies under one level root placed by their world poses every frame, as physics writes back
+// what it moved: each pose is taken back through the root's world matrix.
+void ChildrenPlacedByWorldPoses(benchmark::State& state) {
+    Engine::Init(Headless());
+    GameObject* level = GameObject::Create("Level");
+    level->GetTransform().SetPositionAndRotation({3, -1, 2}, Math::Euler({0, 30, 0}));
+    std::vector<Transform*> bodies;
+    for (int i = 0; i < 200; ++i)
+        bodies.push_back(&GameObject::Create("Body", &level->GetTransform())->GetTransform());
+    size_t frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            float f = static_cast<float>((frame + i) % 50);
+            bodies[i]->SetPositionAndRotation({f, 0.5f * f, -f}, Math::Euler({0, 7.0f * f, 0}));
+        }
+        benchmark::DoNotOptimize(bodies.back()->LocalPosition());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(bodies.size()));
+    Engine::Shutdown();
+}
+BENCHMARK(ChildrenPlacedByWorldPoses)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

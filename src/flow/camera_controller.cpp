@@ -1,6 +1,15 @@
 #include "flow/camera_controller.h"
 
+#include <cstring>
+
 #include "platform/time.h"
+
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
 
 LK_REGISTER_COMPONENT(CameraController, "CameraController")
 void CameraController::Reflect(Reflector<CameraController>& r) {
@@ -27,9 +36,23 @@ void CameraController::FixedUpdate() {
     Transform* rig = _cameraFollower.Get();
     if (!target || !rig)
         return;
-    Vector3 p = GetTransform().InverseTransformPoint(target->Position());
+    Vector3 targetAt = target->Position();
+    // A rig that came to rest (its last ease left it where it was) with the character, this
+    // controller and the rig's place as they were then would be eased from the same place to the
+    // same goal, and written where it stands again. Only the versions of the camera would move,
+    // which no body, collider or agent reads (and a face turned to it sees the same camera).
+    const Transform& self = GetTransform();
+    if (_resting && SameBits(targetAt, _rest.targetAt) && self.WorldVersion() == _rest.selfVersion &&
+        SameBits(rig->LocalPosition(), _rest.rigAt)) {
+        return;
+    }
+    Vector3 p = self.InverseTransformPoint(targetAt);
     Vector3 goal = p + _followOffset;
-    rig->SetLocalPosition(Math::Slerp(rig->LocalPosition(), goal, _followSmooth * Time::FixedDeltaTime()));
+    Vector3 from = rig->LocalPosition();
+    Vector3 eased = Math::Slerp(from, goal, _followSmooth * Time::FixedDeltaTime());
+    rig->SetLocalPosition(eased);
+    _resting = _isInited && SameBits(eased, from);
+    _rest = {targetAt, self.WorldVersion(), eased};
     if (!_isInited) {
         rig->SetLocalPosition(goal);
         rig->SetRotation(

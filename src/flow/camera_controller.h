@@ -22,4 +22,11 @@ private:
     Vector3 _followOffset{0, 0, 0};
     float _followSmooth = 0;
     bool _isInited = false;
+    // What the last ease was made of, when it left the rig where it was.
+    bool _resting = false;
+    struct Rest {
+        Vector3 targetAt{0, 0, 0};
+        uint64_t selfVersion = 0;
+        Vector3 rigAt{0, 0, 0};
+    } _rest;
 };

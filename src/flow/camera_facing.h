@@ -16,4 +16,10 @@ private:
     const Transform* _camera = nullptr;
     uint64_t _faceVersion = 0;
     uint64_t _cameraVersion = 0;
+    // What the last turn was made of, and the local rotation it left.
+    const Transform* _parent = nullptr;
+    Vector3 _facePosition{0, 0, 0};
+    Quaternion _parentRotation{1, 0, 0, 0};
+    Vector3 _cameraPosition{0, 0, 0};
+    Quaternion _turnedTo{1, 0, 0, 0};
 };

@@ -63,4 +63,15 @@ private:
     bool _pressed = false;
     bool _dragging = false;
     Vector2 _origin{0, 0};
+    // What the knob was last laid out from (see ReadFrame).
+    struct KnobLayout {
+        const RectTransform* handle = nullptr;
+        Vector2 shown{0, 0};
+        uint64_t transformVersion = 0;
+        uint64_t layoutVersion = 0;
+        uint64_t structureVersion = 0;
+        int screenWidth = 0;
+        int screenHeight = 0;
+    };
+    KnobLayout _knob;
 };

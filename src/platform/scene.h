@@ -150,6 +150,14 @@ private:
     mutable bool _worldDirty = true;     // _localToWorld and _worldPosition are stale
     mutable bool _rotationDirty = true;  // _worldRotation is stale (_worldDirty is then set too)
     mutable Matrix4 _localToWorld{1.0f};
+    // The matrix of the local pose alone, worked out again only after the local pose changed: a
+    // parent's move leaves it as it was (children, hit volumes on bones, a bar over a bot).
+    mutable Matrix4 _localMatrix{1.0f};
+    mutable bool _localStale = true;
+    // The inverse of _localToWorld, worked out at the first InverseTransformPoint after it changed:
+    // children placed by world poses (bodies written back, a rig following its target) share it.
+    mutable Matrix4 _worldToLocal{1.0f};
+    mutable bool _inverseStale = true;
     mutable Vector3 _worldPosition{0, 0, 0};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "enemies/bot_interaction_controller.h"
 #include "enemies/enemy_spawner.h"
@@ -114,6 +115,20 @@ Quaternion PlayerMovement::LocalTarget(const Quaternion& world) const {
     return parent ? Math::Inverse(parent->Rotation()) * world : world;
 }
 
+Quaternion PlayerMovement::StickTurn() {
+    if (!_mainCamera)
+        return Math::AngleAxis(0, Math::UP);
+    // The camera turns seldom (once, as the run starts): its yaw and the turn about the vertical
+    // it gives are worked out again only when its rotation changed a bit.
+    Quaternion camera = _mainCamera->GetTransform().Rotation();
+    if (!_stickTurnKept || std::memcmp(&camera, &_stickTurnFrom, sizeof camera) != 0) {
+        _stickTurnFrom = camera;
+        _stickTurn = Math::AngleAxis(Math::EulerAngles(camera).y, Math::UP);
+        _stickTurnKept = true;
+    }
+    return _stickTurn;
+}
+
 void PlayerMovement::Move() {
     if (!_mainCamera)
         _mainCamera = Camera::Main();
@@ -121,11 +136,10 @@ void PlayerMovement::Move() {
         if (GameObject* stick = GameObject::FindWithTag(JOYSTICK_TAG))
             _moveStick = stick->GetComponentInChildren<Joystick>(true);
     }
-    float yaw = _mainCamera ? _mainCamera->GetTransform().EulerAngles().y : 0.0f;
     Vector3 input{0, 0, 0};
     if (Joystick* stick = _moveStick.Get())
         input = {stick->Horizontal(), 0, stick->Vertical()};
-    Vector3 turned = Math::AngleAxis(yaw, Math::UP) * input;
+    Vector3 turned = StickTurn() * input;
     turned.y = 0;
     _currentSpeed = Math::Length(turned) * _maxSpeed;
     _direction = turned * _maxSpeed;

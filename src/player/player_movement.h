@@ -100,6 +100,9 @@ private:
     /// Whether the character has died (no kick once it has).
     bool IsCharacterDead() const;
 
+    /// The camera's yaw as a turn about the vertical (none without a camera).
+    Quaternion StickTurn();
+
     bool _isGrabbing = false;
     Ref<Joystick> _moveStick;
     float _maxSpeed = 5;
@@ -122,6 +125,11 @@ private:
     bool _isPushBoxWithRotateAnim = false;
     bool _isFirstRotateInited = false;
     Vector3 _direction{0, 0, 0};
+    // The turn about the vertical that takes the stick into the world, from the camera's yaw, and
+    // the camera rotation it was worked out from.
+    Quaternion _stickTurn{1, 0, 0, 0};
+    Quaternion _stickTurnFrom{1, 0, 0, 0};
+    bool _stickTurnKept = false;
     Vector3 _targetRotateEuler{0, 0, 0};
     Tween _rotateCharacterTween;
     Tween _rotateItemTween;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -185,6 +187,58 @@ TEST_F(FrameHookOrderTest, HooksFollowCreationOrderThroughDestroysNewcomersAndSw
     Make("J", BOTH);
     CheckFrame("C active again, J new");
     EXPECT_EQ(static_cast<QuietProbe*>(At("C").object->Components()[1].get())->starts, 1);
+}
+
+// Runs a switch handed to it once, in its next Update: a hook that changes other components while
+// the frame walks them.
+class Switcher : public Component {
+    LK_COMPONENT(Switcher)
+public:
+    void Update() override {
+        HookLog().push_back(GetGameObject().Name() + ".U");
+        if (auto run = std::exchange(action, nullptr))
+            run();
+    }
+    std::function<void()> action;
+};
+LK_REGISTER_COMPONENT(Switcher, "Switcher")
+void Switcher::Reflect(Reflector<Switcher>&) {}
+
+TEST_F(FrameHookOrderTest, ASwitchMadeByAHookIsSeenByTheHooksAfterItInTheSamePass) {
+    GameObject* a = NewObject("A");
+    Switcher* first = a->AddComponent<Switcher>();
+    GameObject* b = NewObject("B");
+    b->AddComponent<UpdateProbe>();
+    GameObject* c = NewObject("C");
+    UpdateProbe* probe = c->AddComponent<UpdateProbe>();
+    Switcher* last = NewObject("D")->AddComponent<Switcher>();
+    RunFrames(1);  // all started
+
+    struct Case {
+        const char* name;
+        std::function<void()> byFirst, byLast;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> all = {"A.U", "B.U", "C.U", "D.U"};
+    const Case cases[] = {
+        {"nothing switched", nullptr, nullptr, all},
+        {"A hides B", [&] { b->SetActive(false); }, nullptr, {"A.U", "C.U", "D.U"}},
+        {"B stays hidden", nullptr, nullptr, {"A.U", "C.U", "D.U"}},
+        {"A shows B again", [&] { b->SetActive(true); }, nullptr, all},
+        {"A disables C's probe", [&] { probe->SetEnabled(false); }, nullptr, {"A.U", "B.U", "D.U"}},
+        {"A enables it again", [&] { probe->SetEnabled(true); }, nullptr, all},
+        {"D hides A, which has had its turn", nullptr, [&] { a->SetActive(false); }, all},
+        {"A hidden", nullptr, nullptr, {"B.U", "C.U", "D.U"}},
+        {"D shows A, too late for this pass", nullptr, [&] { a->SetActive(true); }, {"B.U", "C.U", "D.U"}},
+        {"A back", nullptr, nullptr, all},
+    };
+    for (const Case& k : cases) {
+        first->action = k.byFirst;
+        last->action = k.byLast;
+        HookLog().clear();
+        RunFrames(1);
+        EXPECT_EQ(HookLog(), k.expected) << k.name;
+    }
 }
 
 TEST_F(EngineFixture, GameTimeAndLocalTimeAdvanceByTheVirtualFrameTime) {

@@ -1,6 +1,7 @@
-// World poses of transforms: bit for bit what glm's matrix and quaternion products give (physics,
-// replays and scene dumps depend on every bit), and worked out again exactly when a local pose
-// above changed, while every write still moves the versions physics watches.
+// World poses of transforms (and their inverses): bit for bit what glm's matrix and quaternion
+// products give (physics, replays and scene dumps depend on every bit), and worked out again
+// exactly when a local pose above changed, while every write still moves the versions physics
+// watches.
 
 #include <gtest/gtest.h>
 
@@ -149,11 +150,21 @@ TEST_F(TransformTest, EveryWriteMovesTheVersionsAndOnlyChangesAreWorkedOutAgain)
         EXPECT_NEAR(at.x, k.childAt.x, 1e-5f) << k.write;
         EXPECT_NEAR(at.y, k.childAt.y, 1e-5f) << k.write;
         EXPECT_NEAR(at.z, k.childAt.z, 1e-5f) << k.write;
-        // What is cached is what working it out from scratch gives.
+        // What is cached is what working it out from scratch gives, for the written transform and
+        // for the one under it.
+        EXPECT_TRUE(SameBits(p.LocalToWorldMatrix(),
+                             GlmLocal({p.LocalPosition(), p.LocalRotation(), p.LocalScale()})))
+            << k.write;
         Matrix4 fresh =
             p.LocalToWorldMatrix() * GlmLocal({c.LocalPosition(), c.LocalRotation(), c.LocalScale()});
         EXPECT_TRUE(SameBits(c.LocalToWorldMatrix(), fresh)) << k.write;
         EXPECT_TRUE(SameBits(c.Rotation(), glm::normalize(p.Rotation() * c.LocalRotation()))) << k.write;
+        // So is the inverse a world point is taken back through, kept from the write before.
+        const Vector3 point{0.3f, -7, 2};
+        for (const Transform* t : {&p, &c}) {
+            Vector3 expected(glm::inverse(t->LocalToWorldMatrix()) * Vector4(point, 1));
+            EXPECT_TRUE(SameBits(t->InverseTransformPoint(point), expected)) << k.write;
+        }
     }
 }
 

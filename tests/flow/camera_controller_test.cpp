@@ -64,6 +64,44 @@ TEST_F(CameraControllerTest, ASmoothingOfOneStepOrMoreSitsOnTheGoalEveryStep) {
     EXPECT_NEAR(rig->Position().z, 14, 1e-3);
 }
 
+TEST_F(CameraControllerTest, ARigAtRestFollowsAgainWhenAnythingItIsEasedFromChanges) {
+    Build(0, 5);     // a tenth of the way each step
+    RunSeconds(30);  // long enough to come to rest on the goal
+    Transform& root = *rig->Parent();
+    struct Case {
+        const char* name;
+        void (*change)(Transform& character, Transform& root, Transform& rig);
+        Vector3 goal;  // where the rig heads in the world
+    };
+    const Case cases[] = {
+        {"the character runs",
+         [](Transform& c, Transform&, Transform&) {
+             c.SetPosition({2, 0, 12});
+         },
+         {2, 8, 6}},
+        {"the rig is knocked aside",
+         [](Transform&, Transform&, Transform& r) {
+             r.SetLocalPosition({9, 8, 6});
+         },
+         {2, 8, 6}},
+        // The rig goes up with it; its goal stays over the character.
+        {"the controller is carried off",
+         [](Transform&, Transform& o, Transform&) {
+             o.SetPosition({0, 1, 0});
+         },
+         {2, 8, 6}},
+    };
+    for (const Case& k : cases) {
+        k.change(player->GetTransform(), root, *rig);
+        float away = Math::Distance(rig->Position(), k.goal);
+        ASSERT_GT(away, 0.5f) << k.name;
+        RunFrames(2);  // one physics step
+        EXPECT_LT(Math::Distance(rig->Position(), k.goal), away * 0.95f) << k.name << ": a step closer";
+        RunSeconds(30);
+        EXPECT_NEAR(Math::Distance(rig->Position(), k.goal), 0, 0.01f) << k.name << ": at rest by its goal";
+    }
+}
+
 TEST_F(CameraControllerTest, StaticModeNeverMovesOrTurnsTheRig) {
     Build(1, 50);
     Quaternion start = rig->Rotation();

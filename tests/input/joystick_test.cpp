@@ -203,6 +203,62 @@ TEST_F(JoystickTest, AnInputScriptPlaysInsideTheFrameItsEventsAreDueIn) {
     EXPECT_TRUE(script.Finished());
 }
 
+TEST_F(JoystickTest, TheKnobFollowsTheStickAndEveryChangeOfTheRectanglesItSitsIn) {
+    Transform* knob = stick->GetTransform().Find("Base/Knob");
+    ASSERT_NE(knob, nullptr);
+    RectTransform* base = knob->Parent()->GetGameObject().GetComponent<RectTransform>();
+    struct Case {
+        const char* name;
+        void (*change)(RectTransform& base, Transform& knob, InputState& input);
+        float knobX;  // the knob's place in the base, in the base's units
+    };
+    // The base is 300 units wide: a full deflection puts the knob 150 units from its centre.
+    const Case cases[] = {
+        {"held right",
+         [](RectTransform&, Transform&, InputState& in) {
+             in.keyboardAxes = {1, 0};
+         },
+         150},
+        {"held on", [](RectTransform&, Transform&, InputState&) {}, 150},
+        {"the base grows",
+         [](RectTransform& b, Transform&, InputState&) {
+             b.SetSizeDelta({400, 400});
+         },
+         200},
+        {"the knob is scaled up",
+         [](RectTransform&, Transform& k, InputState&) {
+             k.SetLocalScale({2, 2, 2});
+         },
+         100},
+        {"half left",
+         [](RectTransform&, Transform&, InputState& in) {
+             in.keyboardAxes = {-0.5f, 0};
+         },
+         -50},
+        {"let go",
+         [](RectTransform&, Transform&, InputState& in) {
+             in.keyboardAxes = {0, 0};
+         },
+         0},
+        {"the base shrinks while the stick rests",
+         [](RectTransform& b, Transform&, InputState&) {
+             b.SetSizeDelta({200, 200});
+         },
+         0},
+        {"held right again",
+         [](RectTransform&, Transform&, InputState& in) {
+             in.keyboardAxes = {1, 0};
+         },
+         50},
+    };
+    for (const Case& c : cases) {
+        c.change(*base, *knob, Input());
+        RunFrames(2);
+        EXPECT_NEAR(knob->LocalPosition().x, c.knobX, 1e-3f) << c.name;
+        EXPECT_NEAR(knob->LocalPosition().y, 0, 1e-3f) << c.name;
+    }
+}
+
 // Window events as SDL delivers them (window points, y down); the window is the screen's size here.
 SDL_Event MouseEvent(Uint32 type, int x, int y) {
     SDL_Event e{};

@@ -92,6 +92,7 @@ uint64_t g_structureVersion = 1;
 void EngineAccess::HierarchyChanged() {
     ++scene_detail::g_hierarchyEpoch;
     ++g_structureVersion;
+    BehaviourChanged();  // whether a component is active in the hierarchy may have changed
 }
 
 void EngineAccess::StructureChanged() {

@@ -64,21 +64,38 @@ void Transform::Invalidate(uint8_t changes) {
     // how often it pushes decides the order Bullet meets its pairs in. The cached world pose is
     // only worked out again where a write changed what it is made of: a move leaves the world
     // rotations of the transform and its subtree as they were.
-    if (changes & WORLD_CHANGED)
-        _worldDirty = true;
-    if (changes & ROTATION_CHANGED)
-        _rotationDirty = true;
-    _worldVersion = ++g_transformVersion;
-    for (Transform* child : _children)
-        child->Invalidate(changes);
+    auto mark = [changes](Transform& t) {
+        if (changes & WORLD_CHANGED)
+            t._worldDirty = true;
+        if (changes & ROTATION_CHANGED)
+            t._rotationDirty = true;
+        t._worldVersion = ++g_transformVersion;
+    };
+    mark(*this);
+    // Children in order, the same marks as a call for each would make: most are leaves (a
+    // bone's hit volume, a bar's images), which need no call of their own.
+    for (Transform* child : _children) {
+        if (child->_children.empty())
+            mark(*child);
+        else
+            child->Invalidate(changes);
+    }
 }
 
 void Transform::UpdateWorld() const {
     if (_parent && _parent->_worldDirty)
         _parent->UpdateWorld();
-    Columns local = LocalMatrix(_localPosition, _localRotation, _localScale);
+    Columns local;
+    if (_localStale) {
+        local = LocalMatrix(_localPosition, _localRotation, _localScale);
+        std::memcpy(static_cast<void*>(&_localMatrix), &local, sizeof local);
+        _localStale = false;
+    } else {
+        local = Load(_localMatrix);
+    }
     Columns world = _parent ? Product(Load(_parent->_localToWorld), local) : local;
     std::memcpy(static_cast<void*>(&_localToWorld), &world, sizeof world);
+    _inverseStale = true;
     if (_rotationDirty) {
         _worldRotation = _parent ? glm::normalize(_parent->_worldRotation * _localRotation) : _localRotation;
         _rotationDirty = false;
@@ -98,6 +115,7 @@ void Transform::SetRotation(const Quaternion& rotation) {
 void Transform::SetLocalPosition(const Vector3& position) {
     bool changed = !SameBits(position, _localPosition);
     _localPosition = position;
+    _localStale = _localStale || changed;
     Invalidate(changed ? WORLD_CHANGED : 0);
 }
 
@@ -105,12 +123,14 @@ void Transform::SetLocalRotation(const Quaternion& rotation) {
     Quaternion normalized = glm::normalize(rotation);
     bool changed = !SameBits(normalized, _localRotation);
     _localRotation = normalized;
+    _localStale = _localStale || changed;
     Invalidate(changed ? ALL_CHANGED : 0);
 }
 
 void Transform::SetLocalScale(const Vector3& scale) {
     bool changed = !SameBits(scale, _localScale);
     _localScale = scale;
+    _localStale = _localStale || changed;
     Invalidate(changed ? WORLD_CHANGED : 0);
 }
 
@@ -130,6 +150,7 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
         changes |= ALL_CHANGED;
     _localPosition = localPosition;
     _localRotation = localRotation;
+    _localStale = _localStale || changes != 0;
     Invalidate(changes);
 }
 
@@ -156,7 +177,11 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     if (_worldDirty)
         UpdateWorld();
-    return Vector3(glm::inverse(_localToWorld) * Vector4(world, 1.0f));
+    if (_inverseStale) {
+        _worldToLocal = glm::inverse(_localToWorld);
+        _inverseStale = false;
+    }
+    return Vector3(_worldToLocal * Vector4(world, 1.0f));
 }
 
 const Matrix4& Transform::LocalToWorldMatrix() const {

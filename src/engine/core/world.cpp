@@ -22,6 +22,24 @@ std::vector<uint32_t> g_hookUsers[2];
 // Entries nulled since the last Compact.
 size_t g_objectHoles = 0;
 size_t g_behaviourHoles = 0;
+// Raised whenever a component is added to or dropped from g_behaviours, moves in it, starts, or is
+// enabled or disabled, and whenever an active flag or a parent changes (EngineAccess::
+// HierarchyChanged): it stamps everything the frame's check of a hook user reads.
+uint64_t g_behaviourChanges = 0;
+
+// The components of a hook's user list that passed the frame's check at the last full walk, with
+// their places in it, and what that walk saw: while the stamp and the list's length stand, every
+// other user would fail the check again (pooled bots, hidden effects), so a pass visits only these.
+struct LiveUsers {
+    struct User {
+        Component* component;
+        uint32_t place;  // in the hook's user list
+    };
+    std::vector<User> users;
+    uint64_t changes = 0;
+    size_t count = SIZE_MAX;
+};
+LiveUsers g_liveUsers[2];
 std::vector<Ref<Component>> g_pendingStart;
 std::vector<Ref<GameObject>> g_destroyQueue;
 std::vector<Ref<Component>> g_componentDestroyQueue;
@@ -71,6 +89,7 @@ void RemoveObject(GameObject& object) {
 }
 
 void AddBehaviour(Component& c) {
+    ++g_behaviourChanges;
     auto index = static_cast<uint32_t>(g_behaviours.size());
     EngineAccess::BehaviourIndex(c) = index;
     const TypeInfo& type = c.GetType();
@@ -86,6 +105,7 @@ void RemoveBehaviour(Component& c) {
     if (index < g_behaviours.size() && g_behaviours[index] == &c) {
         g_behaviours[index] = nullptr;
         ++g_behaviourHoles;
+        ++g_behaviourChanges;
     }
     index = NOWHERE;
 }
@@ -103,6 +123,7 @@ void CompactObjects(std::vector<GameObject*>& list) {
 }
 
 void CompactBehaviours() {
+    ++g_behaviourChanges;
     size_t next[2] = {0, 0};  // read positions in the hook lists
     size_t kept[2] = {0, 0};  // write positions
     size_t write = 0;
@@ -195,6 +216,14 @@ void DeleteTree(GameObject* object) {
 
 }  // namespace
 
+}  // namespace World
+
+void EngineAccess::BehaviourChanged() {
+    ++World::g_behaviourChanges;
+}
+
+namespace World {
+
 const std::vector<GameObject*>& Objects() {
     return g_objects;
 }
@@ -202,15 +231,61 @@ const std::vector<Component*>& Behaviours() {
     return g_behaviours;
 }
 
-void CallEach(FrameHook hook) {
-    void (Component::*call)() = hook == FrameHook::Update ? &Component::Update : &Component::FixedUpdate;
-    const std::vector<uint32_t>& users = g_hookUsers[static_cast<int>(hook)];
+namespace {
+bool Due(Component* c) {
+    return c && EngineAccess::Started(*c) && c->IsActiveAndEnabled();
+}
+
+bool Unchanged(const LiveUsers& live) {
+    return live.changes == g_behaviourChanges;
+}
+}  // namespace
+
+template <FrameHook HOOK>
+void Call(Component& c) {
+    if constexpr (HOOK == FrameHook::Update)
+        c.Update();
+    else
+        c.FixedUpdate();
+}
+
+template <FrameHook HOOK>
+void CallEachOf() {
+    const std::vector<uint32_t>& users = g_hookUsers[static_cast<int>(HOOK)];
     size_t count = users.size();  // components made during the pass wait for their Start
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = g_behaviours[users[i]];
-        if (c && EngineAccess::Started(*c) && c->IsActiveAndEnabled())
-            (c->*call)();
+    LiveUsers& live = g_liveUsers[static_cast<int>(HOOK)];
+    if (!Unchanged(live) || live.count != count) {
+        live.users.clear();
+        live.users.reserve(count);  // room for every user: later walks allocate nothing
+        for (size_t i = 0; i < count; ++i) {
+            if (Component* c = g_behaviours[users[i]]; Due(c))
+                live.users.push_back({c, static_cast<uint32_t>(i)});
+        }
+        live.changes = g_behaviourChanges;
+        live.count = count;
     }
+    // While the stamp stands, each of these still passes the check. A hook may change what the
+    // check reads for the ones after it: then the rest of the list is walked in full, each user
+    // checked right before its call.
+    for (size_t k = 0; k < live.users.size(); ++k) {
+        Call<HOOK>(*live.users[k].component);
+        if (!Unchanged(live)) {
+            live.count = SIZE_MAX;
+            for (size_t j = live.users[k].place + 1; j < count; ++j) {
+                Component* later = g_behaviours[users[j]];
+                if (Due(later))
+                    Call<HOOK>(*later);
+            }
+            return;
+        }
+    }
+}
+
+void CallEach(FrameHook hook) {
+    if (hook == FrameHook::Update)
+        CallEachOf<FrameHook::Update>();
+    else
+        CallEachOf<FrameHook::FixedUpdate>();
 }
 
 void RegisterObject(GameObject& object) {
@@ -243,12 +318,14 @@ void OnBecameInactive(GameObject& root) {
 }
 
 void EnableComponent(Component& c) {
+    ++g_behaviourChanges;
     if (!EngineAccess::Awoken(c) || !c.GetGameObject().ActiveInHierarchy() || c.GetGameObject().IsTemplate())
         return;
     CallEnable(c);
 }
 
 void DisableComponent(Component& c) {
+    ++g_behaviourChanges;
     CallDisable(c);
 }
 
@@ -268,6 +345,7 @@ void RunPendingStarts() {
             if (EngineAccess::Started(*c) || !c->IsActiveAndEnabled())
                 continue;
             EngineAccess::Started(*c) = true;
+            ++g_behaviourChanges;
             c->Start();
         }
     }
@@ -381,6 +459,7 @@ void DestroyEverything() {
         users.clear();
     g_objectHoles = 0;
     g_behaviourHoles = 0;
+    ++g_behaviourChanges;
     g_pendingStart.clear();
     g_destroyQueue.clear();
     g_componentDestroyQueue.clear();

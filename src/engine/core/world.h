@@ -14,7 +14,12 @@ struct EngineAccess {
     static bool& StartQueued(Component& c) { return c._startQueued; }
     static bool& EnabledCalled(Component& c) { return c._enabledCalled; }
     static void SetGameObject(Component& c, GameObject* o) { c._gameObject = o; }
-    static bool& EnabledFlag(Component& c) { return c._enabled; }
+    static bool& EnabledFlag(Component& c) {
+        BehaviourChanged();
+        return c._enabled;
+    }
+    /// A component was enabled, disabled or started, or the list of awoken components changed.
+    static void BehaviourChanged();
     static bool& IsTemplate(GameObject& o) { return o._isTemplate; }
     static bool& ActiveSelfFlag(GameObject& o) {
         HierarchyChanged();

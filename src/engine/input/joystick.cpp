@@ -1,6 +1,7 @@
 #include "platform/joystick.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui_module.h"
@@ -124,7 +125,25 @@ void Joystick::ReadFrame(const InputState& input) {
         float length = std::sqrt(shown.x * shown.x + shown.y * shown.y);
         if (length > 1)
             shown /= length;
-        float radius = RadiusPixels() / std::max(1e-6f, handle->GetTransform().LossyScale().x);
+        // The knob's place comes from `shown`, the rectangles above it, their scales and the
+        // screen: while none of them changed since its last layout, it would be written where it
+        // stands, the same bits again, and only the versions of a bare screen element would move
+        // (nothing watches those: no body, collider or agent sits on a joystick).
+        Transform& t = handle->GetTransform();
+        if (_knob.handle == handle && std::memcmp(&_knob.shown, &shown, sizeof shown) == 0 &&
+            _knob.transformVersion == t.WorldVersion() && _knob.layoutVersion == UiModule::LayoutVersion() &&
+            _knob.structureVersion == GameObject::StructureVersion() &&
+            _knob.screenWidth == Screen::Width() && _knob.screenHeight == Screen::Height()) {
+            return;
+        }
+        float radius = RadiusPixels() / std::max(1e-6f, t.LossyScale().x);
         handle->SetAnchoredPosition(shown * radius);
+        _knob = {handle,
+                 shown,
+                 t.WorldVersion(),
+                 UiModule::LayoutVersion(),
+                 GameObject::StructureVersion(),
+                 Screen::Width(),
+                 Screen::Height()};
     }
 }

@@ -53,6 +53,7 @@ void Canvas::FitScreen() {
 void Canvas::SetRenderMode(CanvasRenderMode mode, const Vector2& worldSize) {
     _renderMode = mode;
     _worldSize = worldSize;
+    UiModule::LayoutChanged();
     FitScreen();
 }
 

@@ -1,3 +1,4 @@
+#include "engine/ui/ui_module.h"
 #include "platform/ui.h"
 
 LK_REGISTER_COMPONENT(RectTransform, "RectTransform")
@@ -59,6 +60,7 @@ void RectTransform::SetAnchoredPosition(const Vector2& position) {
 
 void RectTransform::SetSizeDelta(const Vector2& size) {
     _sizeDelta = size;
+    UiModule::LayoutChanged();
 }
 
 Vector2 RectTransform::Size() const {
@@ -92,6 +94,7 @@ bool RectTransform::ContainsScreenPoint(const Vector2& point) const {
 }
 
 void RectTransform::Apply() {
+    UiModule::LayoutChanged();
     Transform& t = GetTransform();
     Vector2 p = AnchorReference() + _anchoredPosition;
     t.SetLocalPosition({p.x, p.y, t.LocalPosition().z});

@@ -14,6 +14,7 @@
 
 namespace {
 UiModule* g_active = nullptr;
+uint64_t g_layoutVersion = 0;
 
 template <class T>
 void RemoveFrom(std::vector<T*>& list, T* item) {
@@ -43,6 +44,14 @@ UiModule::~UiModule() = default;
 
 UiModule* UiModule::Active() {
     return g_active;
+}
+
+uint64_t UiModule::LayoutVersion() {
+    return g_layoutVersion;
+}
+
+void UiModule::LayoutChanged() {
+    ++g_layoutVersion;
 }
 
 void UiModule::Init(const EngineConfig&) {

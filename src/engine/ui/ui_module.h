@@ -25,6 +25,11 @@ public:
     ~UiModule() override;
     /// The module of the running engine, or nullptr outside Init/Shutdown.
     static UiModule* Active();
+    /// Increases whenever a rectangle is laid out or its size changes, or a canvas changes its
+    /// mode: while it, GameObject::StructureVersion, the screen size and the world version of a
+    /// transform stand, every rectangle above that transform keeps its size and anchors.
+    static uint64_t LayoutVersion();
+    static void LayoutChanged();
 
     void Init(const EngineConfig& config) override;
     void Shutdown() override;
