@@ -53,7 +53,7 @@ void FreeUncached(void* block) {
 
 void* AllocateOrThrow(std::size_t size) {
     for (;;) {
-        void* block = CacheUsable() ? t_cache.Allocate(size) : std::malloc(size == 0 ? 1 : size);
+        void* block = CacheUsable() ? t_cache.Allocate(size) : SmallBlockCache::AllocateUncached(size);
         if (block)
             return block;
         std::new_handler handler = std::get_new_handler();

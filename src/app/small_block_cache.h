@@ -54,6 +54,12 @@ public:
     }
     /// The same when the size is not known.
     void Free(void* block);
+    /// A block from malloc for a thread without a cache. A small one holds its whole class: any
+    /// cache it is later freed into with its size keeps it for every request of that class.
+    static void* AllocateUncached(size_t size) {
+        size_t sizeClass = ClassOf(size);
+        return std::malloc(sizeClass < CLASSES ? sizeClass * GRANULE : size);
+    }
     /// Hands every kept block that came from malloc back to free (those of the reserved stretch
     /// stay reserved) and forgets the rest of its chunks.
     void Release();

@@ -3,6 +3,7 @@
 // blocks go to malloc and back; when the reserved stretch is used up, new blocks come from malloc.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -97,6 +98,29 @@ TEST(SmallBlockCache, ABlockFreedOnAnotherThreadServesThatThread) {
     });
     other.join();
     mine.Release();
+}
+
+TEST(SmallBlockCache, ABlockOfAThreadWithoutACacheFillsTheClassACacheKeepsItFor) {
+    // A thread past its cache's end allocates from malloc; another thread's sized delete then keeps
+    // the block for its class, whose largest request it must hold.
+    SmallBlockCache cache;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{20}, size_t{100}, size_t{250}}) {
+        void* block = SmallBlockCache::AllocateUncached(size);
+        ASSERT_NE(block, nullptr);
+        cache.Free(block, size);
+        size_t classBytes = size == 0 ? SmallBlockCache::GRANULE
+                                      : (size + SmallBlockCache::GRANULE - 1) / SmallBlockCache::GRANULE *
+                                            SmallBlockCache::GRANULE;
+        void* again = cache.Allocate(classBytes);
+        EXPECT_EQ(again, block) << size;
+        EXPECT_GE(malloc_usable_size(again), classBytes) << size;
+        std::memset(again, 0xef, classBytes);
+        cache.Free(again, classBytes);
+    }
+    void* large = SmallBlockCache::AllocateUncached(1000);
+    EXPECT_GE(malloc_usable_size(large), 1000u);
+    cache.Free(large, 1000);
+    cache.Release();
 }
 
 // Last, as it uses up the reserved stretch for the rest of the program.
