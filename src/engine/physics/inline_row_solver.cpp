@@ -8,6 +8,9 @@
 #include <xmmintrin.h>
 #endif
 
+// The library's count of split penetration rows solved (it declares it in no header).
+extern int gNumSplitImpulseRecoveries;
+
 namespace physics_detail {
 namespace {
 
@@ -21,44 +24,66 @@ inline Lanes Load(const btVector3& v) {
     return lanes;
 }
 
-// Writes x, y and z only, as btVector3's operators do.
-inline void Store(btVector3& v, Lanes lanes) {
+// Writes x, y and z of `sum`, keeping the fourth float of `old` (v as loaded): btVector3's
+// operators touch x, y and z only. One 16-byte store, so that the next row's load of v is forwarded
+// from it.
+inline void Store(btVector3& v, Lanes old, Lanes sum) {
 #if defined(__SSE__)
-    _mm_storel_pi(reinterpret_cast<__m64*>(v.m_floats), lanes);
-    _mm_store_ss(v.m_floats + 2, _mm_movehl_ps(lanes, lanes));
+    __m128 high = _mm_shuffle_ps(sum, old, _MM_SHUFFLE(3, 3, 2, 2));   // sum z, sum z, old w, old w
+    Lanes lanes = _mm_shuffle_ps(sum, high, _MM_SHUFFLE(2, 0, 1, 0));  // sum x, y, z, old w
 #else
-    v.m_floats[0] = lanes[0];
-    v.m_floats[1] = lanes[1];
-    v.m_floats[2] = lanes[2];
+    Lanes lanes = __builtin_shufflevector(sum, old, 0, 1, 2, 7);
 #endif
+    std::memcpy(v.m_floats, &lanes, sizeof lanes);
 }
 
 inline Lanes Splat(float value) {
     return Lanes{value, value, value, value};
 }
 
-// Bullet's internalApplyImpulse: v += (component * impulse) * linearFactor, w += angular * (impulse *
-// angularFactor).
-inline void Apply(btSolverBody& body, Lanes linearComponent, const btVector3& angularComponent,
-                  Lanes impulse) {
+// Bullet's internalApplyImpulse (and internalApplyPushImpulse, on the push and turn velocities):
+// v += (component * impulse) * linearFactor, w += angular * (impulse * angularFactor).
+inline void Apply(const btSolverBody& body, btVector3& linearVelocity, btVector3& angularVelocity,
+                  Lanes linearComponent, const btVector3& angularComponent, Lanes impulse) {
     if (!body.m_originalBody)
         return;
     Lanes linear = linearComponent * impulse * Load(body.m_linearFactor);
-    Store(body.m_deltaLinearVelocity, Load(body.m_deltaLinearVelocity) + linear);
+    Lanes oldLinear = Load(linearVelocity);
+    Store(linearVelocity, oldLinear, oldLinear + linear);
     Lanes angular = Load(angularComponent) * (impulse * Load(body.m_angularFactor));
-    Store(body.m_deltaAngularVelocity, Load(body.m_deltaAngularVelocity) + angular);
+    Lanes oldAngular = Load(angularVelocity);
+    Store(angularVelocity, oldAngular, oldAngular + angular);
 }
 
-// One row, operation for operation the library's scalar row function (generic, or with only the
-// lower limit): each dot product is (x + y) + z, the four of a row summed side by side; the
-// residual is a double quotient rounded to float, as there.
-template <bool UPPER>
+enum class RowKind {
+    Generic,     // clamped to both limits (joints, friction)
+    LowerLimit,  // clamped below only (contacts)
+    Push,        // a contact's split penetration row, on the push and turn velocities
+};
+
+// One row, operation for operation the library's scalar row function of its kind: each dot product
+// is (x + y) + z, the four of a row summed side by side; the residual is a double quotient rounded
+// to float, as there.
+template <RowKind KIND>
 inline btScalar Row(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& c) {
-    btScalar deltaImpulse = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
-    Lanes linearA = Load(c.m_contactNormal1) * Load(bodyA.m_deltaLinearVelocity);
-    Lanes angularA = Load(c.m_relpos1CrossNormal) * Load(bodyA.m_deltaAngularVelocity);
-    Lanes linearB = Load(c.m_contactNormal2) * Load(bodyB.m_deltaLinearVelocity);
-    Lanes angularB = Load(c.m_relpos2CrossNormal) * Load(bodyB.m_deltaAngularVelocity);
+    constexpr bool PUSH = KIND == RowKind::Push;
+    btVector3& linearVelocityA = PUSH ? bodyA.m_pushVelocity : bodyA.m_deltaLinearVelocity;
+    btVector3& angularVelocityA = PUSH ? bodyA.m_turnVelocity : bodyA.m_deltaAngularVelocity;
+    btVector3& linearVelocityB = PUSH ? bodyB.m_pushVelocity : bodyB.m_deltaLinearVelocity;
+    btVector3& angularVelocityB = PUSH ? bodyB.m_turnVelocity : bodyB.m_deltaAngularVelocity;
+    btScalar& applied = PUSH ? c.m_appliedPushImpulse : c.m_appliedImpulse;
+    const btScalar rhs = PUSH ? c.m_rhsPenetration : c.m_rhs;
+    btScalar deltaImpulse = 0.f;
+    if (PUSH) {
+        if (!rhs)
+            return static_cast<btScalar>(deltaImpulse * (1. / c.m_jacDiagABInv));
+        ++gNumSplitImpulseRecoveries;
+    }
+    deltaImpulse = rhs - btScalar(applied) * c.m_cfm;
+    Lanes linearA = Load(c.m_contactNormal1) * Load(linearVelocityA);
+    Lanes angularA = Load(c.m_relpos1CrossNormal) * Load(angularVelocityA);
+    Lanes linearB = Load(c.m_contactNormal2) * Load(linearVelocityB);
+    Lanes angularB = Load(c.m_relpos2CrossNormal) * Load(angularVelocityB);
     // Transposed: lane k of xs, ys and zs holds the x, y and z products of the k-th dot product.
     Lanes lowA = __builtin_shufflevector(linearA, angularA, 0, 4, 1, 5);
     Lanes lowB = __builtin_shufflevector(linearB, angularB, 0, 4, 1, 5);
@@ -72,28 +97,30 @@ inline btScalar Row(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverCons
     const btScalar deltaVel2Dotn = dots[2] + dots[3];
     deltaImpulse -= deltaVel1Dotn * c.m_jacDiagABInv;
     deltaImpulse -= deltaVel2Dotn * c.m_jacDiagABInv;
-    const btScalar sum = btScalar(c.m_appliedImpulse) + deltaImpulse;
+    const btScalar sum = btScalar(applied) + deltaImpulse;
     if (sum < c.m_lowerLimit) {
-        deltaImpulse = c.m_lowerLimit - c.m_appliedImpulse;
-        c.m_appliedImpulse = c.m_lowerLimit;
-    } else if (UPPER && sum > c.m_upperLimit) {
-        deltaImpulse = c.m_upperLimit - c.m_appliedImpulse;
-        c.m_appliedImpulse = c.m_upperLimit;
+        deltaImpulse = c.m_lowerLimit - applied;
+        applied = c.m_lowerLimit;
+    } else if (KIND == RowKind::Generic && sum > c.m_upperLimit) {
+        deltaImpulse = c.m_upperLimit - applied;
+        applied = c.m_upperLimit;
     } else {
-        c.m_appliedImpulse = sum;
+        applied = sum;
     }
     Lanes impulse = Splat(deltaImpulse);
-    Apply(bodyA, Load(c.m_contactNormal1) * Load(bodyA.m_invMass), c.m_angularComponentA, impulse);
-    Apply(bodyB, Load(c.m_contactNormal2) * Load(bodyB.m_invMass), c.m_angularComponentB, impulse);
+    Apply(bodyA, linearVelocityA, angularVelocityA, Load(c.m_contactNormal1) * Load(bodyA.m_invMass),
+          c.m_angularComponentA, impulse);
+    Apply(bodyB, linearVelocityB, angularVelocityB, Load(c.m_contactNormal2) * Load(bodyB.m_invMass),
+          c.m_angularComponentB, impulse);
     return static_cast<btScalar>(deltaImpulse * (1. / c.m_jacDiagABInv));
 }
 
 inline btScalar RowGeneric(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& c) {
-    return Row<true>(bodyA, bodyB, c);
+    return Row<RowKind::Generic>(bodyA, bodyB, c);
 }
 
 inline btScalar RowLowerLimit(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& c) {
-    return Row<false>(bodyA, bodyB, c);
+    return Row<RowKind::LowerLimit>(bodyA, bodyB, c);
 }
 
 }  // namespace
@@ -104,6 +131,35 @@ bool InlineRowSolver::Inlines(const btContactSolverInfo& info) {
     return (info.m_solverMode & OWN_LOOP) == 0 &&
            m_resolveSingleConstraintRowGeneric == getScalarConstraintRowSolverGeneric() &&
            m_resolveSingleConstraintRowLowerLimit == getScalarConstraintRowSolverLowerLimit();
+}
+
+InlineRowSolver::InlineRowSolver() : _scalarPush(m_resolveSplitPenetrationImpulse) {}
+
+void InlineRowSolver::solveGroupCacheFriendlySplitImpulseIterations(
+    btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+    btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+    btIDebugDraw* debugDrawer) {
+    if (m_resolveSplitPenetrationImpulse != _scalarPush)
+        return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySplitImpulseIterations(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    if (!info.m_splitImpulse)
+        return;
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    btSolverBody* solverBodies = contacts ? &m_tmpSolverBodyPool[0] : nullptr;
+    const btSolverConstraint* pool = contacts ? &m_tmpSolverContactConstraintPool[0] : nullptr;
+    const int* order = contacts ? &m_orderTmpConstraintPool[0] : nullptr;
+    for (int iteration = 0; iteration < info.m_numIterations; ++iteration) {
+        btScalar leastSquaresResidual = 0.f;
+        for (int j = 0; j < contacts; ++j) {
+            const btSolverConstraint& row = pool[order[j]];
+            btScalar residual =
+                Row<RowKind::Push>(solverBodies[row.m_solverBodyIdA], solverBodies[row.m_solverBodyIdB], row);
+            leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+        }
+        if (leastSquaresResidual <= info.m_leastSquaresResidualThreshold ||
+            iteration >= info.m_numIterations - 1)
+            break;
+    }
 }
 
 btScalar InlineRowSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,

@@ -1,7 +1,8 @@
 #pragma once
 /// Bullet's sequential-impulse solver with its iteration loop tightened: the rows of a step are
 /// solved by the very arithmetic of the library's own row functions, in the same order, but inline
-/// rather than through a member call and a function pointer per row. Wherever the solver is set to
+/// rather than through a member call and a function pointer per row; so are the split penetration
+/// rows. Wherever the solver is set to
 /// something else than that (other row functions, random or interleaved order) Bullet's own loop runs.
 
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
@@ -14,11 +15,22 @@ public:
     /// and the order is neither random nor interleaved); otherwise Bullet's loop runs.
     bool Inlines(const btContactSolverInfo& info);
 
+    InlineRowSolver();
+
 protected:
+    void solveGroupCacheFriendlySplitImpulseIterations(btCollisionObject** bodies, int numBodies,
+                                                       btPersistentManifold** manifolds, int numManifolds,
+                                                       btTypedConstraint** constraints, int numConstraints,
+                                                       const btContactSolverInfo& info,
+                                                       btIDebugDraw* debugDrawer) override;
     btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
                                   btPersistentManifold** manifolds, int numManifolds,
                                   btTypedConstraint** constraints, int numConstraints,
                                   const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
+
+private:
+    // The split penetration function Bullet sets up first, its scalar one (it has no getter).
+    btSingleConstraintRowSolver _scalarPush;
 };
 
 }  // namespace physics_detail
