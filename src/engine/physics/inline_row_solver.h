@@ -1,9 +1,9 @@
 #pragma once
-/// Bullet's sequential-impulse solver with its iteration loop tightened: the rows of a step are
-/// solved by the very arithmetic of the library's own row functions, in the same order, but inline
-/// rather than through a member call and a function pointer per row; so are the split penetration
-/// rows. Wherever the solver is set to
-/// something else than that (other row functions, random or interleaved order) Bullet's own loop runs.
+/// Bullet's sequential-impulse solver with its iteration loops tightened: the rows of a step (and the
+/// split penetration rows) are solved by the very arithmetic of the library's own row functions, in
+/// the same order, but inline rather than through a member call and a function pointer per row.
+/// Wherever the solver is set to something else (other row functions, random or interleaved order)
+/// Bullet's own loop runs.
 
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 
@@ -11,11 +11,11 @@ namespace physics_detail {
 
 class InlineRowSolver : public btSequentialImpulseConstraintSolver {
 public:
+    InlineRowSolver();
+
     /// Whether the next iterations run the inline loop (the library's scalar row functions are set
     /// and the order is neither random nor interleaved); otherwise Bullet's loop runs.
     bool Inlines(const btContactSolverInfo& info);
-
-    InlineRowSolver();
 
 protected:
     void solveGroupCacheFriendlySplitImpulseIterations(btCollisionObject** bodies, int numBodies,
