@@ -3,13 +3,16 @@
 // (arg 0) and by the engine's OrderedDynamicsWorld (arg 1), which joins islands by present bounds
 // and sorts the contact manifolds by stable ids before the solver sees them. RestingPileStep lets
 // the pile settle and fall asleep first: Bullet still damps and predicts every sleeping body each
-// step, the engine's world only the bodies that move.
+// step, the engine's world only the bodies that move. PileSolverStep steps the ordered world with
+// Bullet's own solver (arg 0) and with InlineRowSolver (arg 1), which solves the same rows with the
+// same arithmetic inline.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "bullet_scene.h"
+#include "engine/physics/inline_row_solver.h"
 #include "engine/physics/ordered_dynamics_world.h"
 #include "heap_counter.h"
 
@@ -18,28 +21,29 @@ namespace {
 constexpr int CRATES = 60;
 constexpr float STEP = 0.02f;
 
-// The shapes come before the scene, so the world lets go of the bodies before they go.
+// The shapes and the row solver come before the scene, so the world lets go of them before they go.
 struct Shapes {
     btBoxShape floorShape{btVector3(20, 0.5f, 20)};
     btBoxShape crateShape{btVector3(0.5f, 0.5f, 0.5f)};
     btSphereShape ballShape{0.4f};
+    physics_detail::InlineRowSolver inlineRowSolver;
 };
 
 struct Scene : Shapes, BulletScene {
     std::vector<std::unique_ptr<physics_detail::MotionPrediction>> predictions;
 
-    Scene(bool ordered, bool sleeps = false) {
+    Scene(bool ordered, bool sleeps = false, bool inlineRows = false) {
+        btConstraintSolver* rows = inlineRows ? static_cast<btConstraintSolver*>(&inlineRowSolver) : &solver;
         if (ordered) {
             world = std::make_unique<physics_detail::OrderedDynamicsWorld>(
-                &dispatcher, &broadphase, &solver, &configuration,
+                &dispatcher, &broadphase, rows, &configuration,
                 [](const btCollisionObject* object) { return static_cast<uint64_t>(object->getUserIndex()); },
                 nullptr,
                 [](btCollisionObject* object) {
                     return static_cast<physics_detail::MotionPrediction*>(object->getUserPointer());
                 });
         } else {
-            world =
-                std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration);
+            world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, rows, &configuration);
         }
         Add(floorShape, 0, btVector3(0, -0.5f, 0));
         for (int i = 0; i < CRATES; ++i) {
@@ -77,6 +81,12 @@ void PileStep(benchmark::State& state) {
     state.counters["manifolds"] = scene.dispatcher.getNumManifolds();
 }
 BENCHMARK(PileStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void PileSolverStep(benchmark::State& state) {
+    Scene scene(true, false, state.range(0) != 0);
+    MeasureSteps(state, scene, 100);
+}
+BENCHMARK(PileSolverStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void RestingPileStep(benchmark::State& state) {
     Scene scene(state.range(0) != 0, true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/bullet_math.h"
+#include "engine/physics/inline_row_solver.h"
 #include "engine/physics/physics_helpers.h"
 #include "engine/physics/shape_tests.h"
 
@@ -112,7 +113,7 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
-    _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    _solver = std::make_unique<InlineRowSolver>();
     _world = std::make_unique<OrderedDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                     _configuration.get(), &StableKey, &KinematicMoveOf,
                                                     &MotionPredictionOf);
