@@ -26,6 +26,16 @@ void LineCaster::Awake() {
     _itemPhysics = GetComponentInParent<ItemPhysics>();
     _hits.reserve(16);
     _botsInView.reserve(16);
+    _targetsStamp = 0;
+}
+
+void LineCaster::KeepTargets() {
+    uint64_t stamp = GameObject::StructureVersion();
+    if (stamp == _targetsStamp)
+        return;
+    _targets = {_itemPhysics.Get(), _parentTransform.Get(), _startCastingPoint.Get(), _lineRenderer.Get(),
+                _probeFloor.Get()};
+    _targetsStamp = stamp;
 }
 
 void LineCaster::Start() {
@@ -36,10 +46,13 @@ void LineCaster::Start() {
 
 void LineCaster::Update() {
     // Looked up once a frame: the item's physics goes only at the end of a frame.
-    ItemPhysics* physics = _itemPhysics.Get();
+    KeepTargets();
+    ItemPhysics* physics = _targets.physics;
     SetGroundPoint(physics);
-    if (!physics || !physics->IsGrabbed())
+    if (!physics || !physics->IsGrabbed()) {
+        KeepTargets();  // the kick's constraint state may wake children
         HideUnlessHeld();
+    }
     if (_isDrawStarted) {
         DrawLine();
         CheckBotInView();
@@ -47,7 +60,7 @@ void LineCaster::Update() {
 }
 
 void LineCaster::SetGroundPoint(ItemPhysics* physics) {
-    Transform* parent = _parentTransform.Get();
+    Transform* parent = _targets.parent;
     if (!parent)
         return;
     Vector3 origin = parent->Position() + Vector3{0, 0.1f, 0};
@@ -57,7 +70,7 @@ void LineCaster::SetGroundPoint(ItemPhysics* physics) {
         // Moved only when the floor point moved: every transform move makes the next query push
         // the physics world's transforms again. Checked every frame, as the item turning about its
         // origin carries the point along without changing the probe.
-        Transform* start = _startCastingPoint.Get();
+        Transform* start = _targets.start;
         Vector3 point = _probeFloorPoint + Vector3{0, 0.05f, 0};
         if (start && !(_startPlaced && start->WorldVersion() == _startVersion && point == _startPoint)) {
             if (start->Position() != point)
@@ -92,6 +105,7 @@ void LineCaster::ProbeFloor(const Vector3& origin) {
             found = floor.collider;
     }
     _probeFloor = found;
+    _targets.floor = found;
     _probeFloorVersion = found ? found->GetTransform().WorldVersion() : 0;
     _probeOrigin = origin;
     _hasProbe = true;
@@ -106,7 +120,7 @@ bool LineCaster::ProbeStillHolds(const Vector3& origin) const {
     // placed when the game manager copies the level, before any item is spawned.
     if (!_hasProbe || origin != _probeOrigin)
         return false;
-    const Collider* floor = _probeFloor.Get();
+    const Collider* floor = _targets.floor;
     return floor && floor->IsActiveAndEnabled() && _floorLayers.Contains(floor->GetGameObject().Layer()) &&
            floor->GetTransform().WorldVersion() == _probeFloorVersion;
 }
@@ -136,7 +150,7 @@ void LineCaster::StartDraw(const Vector3& direction) {
 void LineCaster::HideUnlessHeld() {
     // Only a held item shows where a kick would go: once kicked, dropped or thrown by the splash,
     // its line and its marks go at once, wherever the item comes to rest.
-    LineRenderer* line = _lineRenderer.Get();
+    LineRenderer* line = _targets.line;
     if (!_isDrawStarted && (!line || line->PositionCount() == 0) && _botsInView.empty())
         return;
     _isDrawStarted = false;

@@ -36,6 +36,8 @@ public:
 
 private:
     void SetGroundPoint(ItemPhysics* physics);
+    /// Looks the references up again unless no object or component went since the last look-up.
+    void KeepTargets();
     /// Casts the floor probes from `origin` and keeps their answer for the frames that follow.
     void ProbeFloor(const Vector3& origin);
     /// Whether the kept answer still holds for a probe from `origin`.
@@ -74,6 +76,18 @@ private:
     bool _startPlaced = false;
     uint64_t _startVersion = 0;
     Vector3 _startPoint{0, 0, 0};
+    // What the references led to at the last look-up, kept while GameObject::StructureVersion
+    // stands: an object or a component is deleted only with a new count, and nothing else makes a
+    // reference fail. Read only by the frame's own pass, which looks them up first.
+    struct Targets {
+        ItemPhysics* physics = nullptr;
+        Transform* parent = nullptr;
+        Transform* start = nullptr;
+        LineRenderer* line = nullptr;
+        Collider* floor = nullptr;
+    };
+    Targets _targets;
+    uint64_t _targetsStamp = 0;  // 0: not looked up yet (the count starts above it)
     // Reused by the per-frame queries so that probing allocates nothing once the buffers have grown.
     std::vector<RaycastHit> _hits;
     // Bots marked by the line, unmarked when the line no longer meets them.

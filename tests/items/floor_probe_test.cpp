@@ -154,6 +154,19 @@ TEST_F(FloorProbeTest, AFloorThatMovesOrGoesAwayUnderAStillItemIsSeen) {
     floor->GetComponent<BoxCollider>()->SetEnabled(true);
     FramesAgree(2, "floor back");
     EXPECT_TRUE(caster->IsOnFloor());
+    // The caster keeps what its references led to between frames: a start point, a line or a
+    // floor that is deleted (at the end of the frame) must not be read through what it kept.
+    Destroy(line);
+    Destroy(&startPoint->GetGameObject());
+    RunFrames(3);
+    EXPECT_TRUE(caster->IsOnFloor()) << "no line and no start point: the caster goes on without them";
+    Destroy(floor->GetComponent<BoxCollider>());
+    RunFrames(1);
+    for (int frame = 0; frame < 2; ++frame) {
+        RunFrames(1);
+        EXPECT_FALSE(caster->IsOnFloor()) << "floor's collider deleted, frame " << frame + 1;
+        EXPECT_EQ(physics->IsFalling(), physics->WasHitted());
+    }
 }
 
 }  // namespace
