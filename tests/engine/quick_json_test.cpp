@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/json_reader.h"
 #include "engine/core/quick_json_parser.h"
@@ -87,8 +90,32 @@ TEST(QuickJsonParser, GivesNlohmannsDocumentOrDeclines) {
         {"   ", false},
         {"7", false},
         {R"("text")", true},
+        // Long runs of string bytes and of white space, whose ends fall at every place of a 16-byte
+        // stretch.
+        {R"({"s": "abcdefghijklmnopqrstuvwxyz\"0123456789abcdefghij\\klmnopqrstuvwxyz0123456789\n"})", true},
+        {"{\"s\": \"abcdefghijklmnopq\x7frstuvwxyz0123456789\"}", true},
+        {"{\"s\": \"abcdefghijklmnopqrst\xc3\xa9uvwxyz0123456789\"}", false},
+        {"{\"s\": \"abcdefghijklmnopqr\tstuvwxyz0123456789\"}", false},
+        {"{\"s\": \"abcdefghijklmnopqrstuvwxyz0123456789", false},
+        {"{\"a\":                               \t\r\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n 1,\n"
+         "                                                    \"b\": [\n                 2]}                "
+         " ",
+         true},
+        {"[1,                                                 ", false},
     };
+    // Each of them again with the run's end one to sixteen bytes further on.
+    std::vector<Case> shifted;
     for (const Case& c : cases) {
+        size_t run = c.text.find("abcdefghij");
+        for (size_t extra = 1; run != std::string::npos && extra <= 16; ++extra)
+            shifted.push_back({c.text.substr(0, run) + std::string(extra, 'x') + c.text.substr(run), c.read});
+        size_t gap = c.text.find("     ");
+        for (size_t extra = 1; gap != std::string::npos && extra <= 16; ++extra)
+            shifted.push_back({c.text.substr(0, gap) + std::string(extra, ' ') + c.text.substr(gap), c.read});
+    }
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), shifted.begin(), shifted.end());
+    for (const Case& c : all) {
         json quick;
         bool read = QuickJsonParser::Parse(c.text, quick, 256);
         EXPECT_EQ(read, c.read) << c.text;

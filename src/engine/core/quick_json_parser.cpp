@@ -8,6 +8,10 @@
 #include <deque>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 using nlohmann::json;
 
@@ -42,8 +46,50 @@ private:
     std::deque<std::vector<json>> _items;
     size_t _openArrays = 0;
 
+    static bool Space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
     void SkipSpace() {
-        while (_at < _end && (*_at == ' ' || *_at == '\n' || *_at == '\r' || *_at == '\t'))
+        if (_at == _end || !Space(*_at))
+            return;
+#if defined(__SSE2__)
+        // The files are indented: a line break comes with a run of spaces, 16 bytes looked at at once.
+        while (_end - _at >= 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_at));
+            __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+            auto other = static_cast<unsigned>(~_mm_movemask_epi8(space)) & 0xffffu;
+            if (other) {
+                _at += __builtin_ctz(other);
+                return;
+            }
+            _at += 16;
+        }
+#endif
+        while (_at < _end && Space(*_at))
+            ++_at;
+    }
+
+    // Moves past the bytes a string holds as they are.
+    void SkipPlain() {
+#if defined(__SSE2__)
+        // 16 bytes at once: a quote, a backslash, or a byte below 0x20 or past ASCII (both below
+        // 0x20 as signed bytes) ends the run.
+        while (_end - _at >= 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_at));
+            __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+            auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+            if (stops) {
+                _at += __builtin_ctz(stops);
+                return;
+            }
+            _at += 16;
+        }
+#endif
+        while (_at < _end && PLAIN_BYTES[static_cast<unsigned char>(*_at)])
             ++_at;
     }
 
@@ -164,8 +210,7 @@ private:
         ++_at;
         while (_at < _end) {
             const char* run = _at;
-            while (_at < _end && PLAIN_BYTES[static_cast<unsigned char>(*_at)])
-                ++_at;
+            SkipPlain();
             out.append(run, _at);
             if (_at == _end)
                 return false;
@@ -210,7 +255,9 @@ private:
         return false;
     }
 
-    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+    static bool Digit(char c) {
+        return c >= '0' && c <= '9';
+    }
 
     // JSON's number grammar; the value is worked out the way nlohmann's lexer does it (strtoll,
     // strtoull or strtod on the token), and a whole number out of range or a number no double
