@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,6 +126,41 @@ TEST(QuickJsonParser, GivesNlohmannsDocumentOrDeclines) {
                 << c.text << "\nquick: " << quick.dump() << "\nnlohmann: " << plain.dump();
         }
     }
+}
+
+TEST(QuickJsonParser, DecimalsOfEveryLengthAndPointPlaceAreNlohmannsDoubles) {
+    // Up to 18 digits, the point anywhere among them, either sign: the short ones are worked out
+    // by one division, the longer ones the long way; each must be the double nlohmann reads.
+    std::string text = "[0.000000000000001, -0.000000000000001, 999999999999999.9, 0.999999999999999, 1.0";
+    uint64_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        int digits = 1 + static_cast<int>((state >> 33) % 18);
+        int point = 1 + static_cast<int>((state >> 40) % static_cast<uint64_t>(digits));
+        std::string number = (state >> 63) ? "-" : "";
+        uint64_t draw = state;
+        for (int d = 0; d < digits; ++d) {
+            draw = draw * 6364136223846793005ull + 1442695040888963407ull;
+            if (d == point)
+                number += '.';
+            number += static_cast<char>('0' + (draw >> 33) % 10);
+        }
+        if (point == digits)
+            number += ".5";
+        // JSON allows no leading zero before more digits.
+        size_t first = number[0] == '-' ? 1 : 0;
+        if (number[first] == '0' && number[first + 1] != '.')
+            number[first] = '7';
+        text += ", " + number;
+    }
+    text += "]";
+    json quick;
+    ASSERT_TRUE(QuickJsonParser::Parse(text, quick, 256));
+    json plain = json::parse(text, nullptr, false);
+    ASSERT_EQ(quick.size(), plain.size());
+    for (size_t i = 0; i < quick.size(); ++i)
+        ASSERT_TRUE(Same(quick[i], plain[i]))
+            << i << ": quick " << quick[i].dump() << ", nlohmann " << plain[i].dump();
 }
 
 TEST(JsonReader, ADiscardedDocumentIsEmptiedDownToTheDeepestAllowedNesting) {

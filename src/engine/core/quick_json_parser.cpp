@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <vector>
@@ -259,6 +260,32 @@ private:
         return c >= '0' && c <= '9';
     }
 
+    // Digits with one point, 15 digits at most: their value is a whole number below 2^53 over a
+    // power of ten up to 10^15, both exact in a double, and the one correctly rounded division
+    // gives the very double strtod gives. Anything longer is declined.
+    static bool Decimal(const char* digits, const char* end, bool negative, json& out) {
+        static constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        constexpr int MOST_DIGITS = 15;
+        uint64_t whole = 0;
+        int count = 0;
+        int fraction = 0;
+        bool inFraction = false;
+        for (const char* q = digits; q < end; ++q) {
+            if (*q == '.') {
+                inFraction = true;
+                continue;
+            }
+            if (++count > MOST_DIGITS)
+                return false;
+            whole = whole * 10 + static_cast<uint64_t>(*q - '0');
+            fraction += inFraction;
+        }
+        double value = static_cast<double>(whole) / POWERS_OF_TEN[fraction];
+        out = negative ? -value : value;
+        return true;
+    }
+
     // JSON's number grammar; the value is worked out the way nlohmann's lexer does it (strtoll,
     // strtoull or strtod on the token), and a whole number out of range or a number no double
     // holds is declined.
@@ -284,7 +311,8 @@ private:
             while (p < _end && Digit(*p))
                 ++p;
         }
-        if (p < _end && (*p == 'e' || *p == 'E')) {
+        bool exponent = p < _end && (*p == 'e' || *p == 'E');
+        if (exponent) {
             whole = false;
             ++p;
             if (p < _end && (*p == '+' || *p == '-'))
@@ -315,6 +343,10 @@ private:
                 return true;
             }
         } else {
+            if (!exponent && Decimal(start + negative, p, negative, out)) {
+                _at = p;
+                return true;
+            }
             double value = 0;
             if (auto [end, ec] = std::from_chars(start, p, value);
                 ec == std::errc() && end == p && (std::isnormal(value) || value == 0)) {
