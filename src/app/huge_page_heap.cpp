@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-constexpr uintptr_t HUGE_PAGE_BYTES = uintptr_t{2} << 20;
-}
-
 void HugePageHeap::Prepare() {
     static bool prepared = false;
     if (prepared)
         return;
     prepared = true;
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t HUGE_PAGE_BYTES = uintptr_t{2} << 20;
     auto before = reinterpret_cast<uintptr_t>(::sbrk(0));
     // The heap grows by the stretch at its next growth and keeps it when blocks are freed (a trim
     // leaves the pad). Blocks below malloc's mmap threshold are taken until the heap has grown:
@@ -35,4 +33,5 @@ void HugePageHeap::Prepare() {
     uintptr_t end = after & ~(HUGE_PAGE_BYTES - 1);
     if (end > begin)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }

@@ -6,7 +6,7 @@
 class HugePageHeap {
 public:
     static constexpr unsigned long STRETCH_BYTES = 8ul << 20;
-    /// Once, early in main; does nothing more when called again or where the system has no
-    /// huge pages.
+    /// Once, early in main; does nothing more when called again, and nothing with a C library
+    /// other than glibc or where the system has no huge pages.
     static void Prepare();
 };

@@ -22,7 +22,9 @@ char* SmallBlockCache::NewChunk(size_t sizeClass) {
         auto address = reinterpret_cast<uintptr_t>(at);
         auto aligned = (address + HUGE_PAGE_BYTES - 1) & ~uintptr_t{HUGE_PAGE_BYTES - 1};
         char* begin = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
         ::madvise(begin, REGION_BYTES, MADV_HUGEPAGE);
+#endif
         s_regionBegin.store(begin, std::memory_order_relaxed);
         return begin;
     }();

@@ -31,8 +31,8 @@ std::string FlagsOfMappingAt(uintptr_t address) {
 }
 
 TEST(HugePageHeap, TheHeapGrowsOnceByTheStretchWhichIsMarkedForHugePages) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps no heap of malloc's";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "only glibc's own malloc keeps the heap this grows";
 #endif
     auto before = reinterpret_cast<uintptr_t>(::sbrk(0));
     HugePageHeap::Prepare();
