@@ -8,6 +8,7 @@
 
 #include "app/app_options.h"
 #include "app/autoplay_script.h"
+#include "app/huge_page_heap.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/prefs_store.h"
@@ -68,6 +69,7 @@ ToolHost MakeToolHost() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    HugePageHeap::Prepare();
     if (argc > 1 && IsToolCommand(argv[1]))
         return RunToolCommand(argc, argv, MakeToolHost());
     AppOptions options;

@@ -3,14 +3,28 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
+
+namespace {
+constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
+}
 
 char* SmallBlockCache::NewChunk(size_t sizeClass) {
     // Reserved once for the process; MAP_NORESERVE asks for address space, not memory.
     static char* const region = [] {
-        void* at = ::mmap(nullptr, REGION_BYTES, PROT_READ | PROT_WRITE,
+        void* at = ::mmap(nullptr, REGION_BYTES + HUGE_PAGE_BYTES, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        char* begin = at == MAP_FAILED ? nullptr : static_cast<char*>(at);
+        if (at == MAP_FAILED)
+            return static_cast<char*>(nullptr);
+        // Aligned to a huge page and marked for them: a level's start then takes one page fault
+        // per 2 MiB of blocks instead of one per 4 KiB.
+        auto address = reinterpret_cast<uintptr_t>(at);
+        auto aligned = (address + HUGE_PAGE_BYTES - 1) & ~uintptr_t{HUGE_PAGE_BYTES - 1};
+        char* begin = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
+        ::madvise(begin, REGION_BYTES, MADV_HUGEPAGE);
+#endif
         s_regionBegin.store(begin, std::memory_order_relaxed);
         return begin;
     }();

@@ -16,8 +16,9 @@ public:
     static constexpr size_t LARGEST = 256;
     /// Past this many kept blocks of a class, freed blocks that came from malloc go back to free.
     static constexpr uint32_t KEPT_PER_CLASS = 4096;
-    /// The reserved stretch (address space only: pages are made as blocks are first written) and
-    /// the chunks it is cut into, each for one class. When it is used up, new blocks come from malloc.
+    /// The reserved stretch (address space only: pages are made as blocks are first written, 2 MiB
+    /// huge pages where the system grants them) and the chunks it is cut into, each for one class.
+    /// When it is used up, new blocks come from malloc.
     static constexpr size_t REGION_BYTES = size_t{64} << 20;
     static constexpr size_t CHUNK_BYTES = size_t{64} << 10;
 

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/json_reader.h"
 #include "engine/core/quick_json_parser.h"
@@ -87,8 +91,32 @@ TEST(QuickJsonParser, GivesNlohmannsDocumentOrDeclines) {
         {"   ", false},
         {"7", false},
         {R"("text")", true},
+        // Long runs of string bytes and of white space, whose ends fall at every place of a 16-byte
+        // stretch.
+        {R"({"s": "abcdefghijklmnopqrstuvwxyz\"0123456789abcdefghij\\klmnopqrstuvwxyz0123456789\n"})", true},
+        {"{\"s\": \"abcdefghijklmnopq\x7frstuvwxyz0123456789\"}", true},
+        {"{\"s\": \"abcdefghijklmnopqrst\xc3\xa9uvwxyz0123456789\"}", false},
+        {"{\"s\": \"abcdefghijklmnopqr\tstuvwxyz0123456789\"}", false},
+        {"{\"s\": \"abcdefghijklmnopqrstuvwxyz0123456789", false},
+        {"{\"a\":                               \t\r\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n 1,\n"
+         "                                                    \"b\": [\n                 2]}                "
+         " ",
+         true},
+        {"[1,                                                 ", false},
     };
+    // Each of them again with the run's end one to sixteen bytes further on.
+    std::vector<Case> shifted;
     for (const Case& c : cases) {
+        size_t run = c.text.find("abcdefghij");
+        for (size_t extra = 1; run != std::string::npos && extra <= 16; ++extra)
+            shifted.push_back({c.text.substr(0, run) + std::string(extra, 'x') + c.text.substr(run), c.read});
+        size_t gap = c.text.find("     ");
+        for (size_t extra = 1; gap != std::string::npos && extra <= 16; ++extra)
+            shifted.push_back({c.text.substr(0, gap) + std::string(extra, ' ') + c.text.substr(gap), c.read});
+    }
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), shifted.begin(), shifted.end());
+    for (const Case& c : all) {
         json quick;
         bool read = QuickJsonParser::Parse(c.text, quick, 256);
         EXPECT_EQ(read, c.read) << c.text;
@@ -98,6 +126,41 @@ TEST(QuickJsonParser, GivesNlohmannsDocumentOrDeclines) {
                 << c.text << "\nquick: " << quick.dump() << "\nnlohmann: " << plain.dump();
         }
     }
+}
+
+TEST(QuickJsonParser, DecimalsOfEveryLengthAndPointPlaceAreNlohmannsDoubles) {
+    // Up to 18 digits, the point anywhere among them, either sign: the short ones are worked out
+    // by one division, the longer ones the long way; each must be the double nlohmann reads.
+    std::string text = "[0.000000000000001, -0.000000000000001, 999999999999999.9, 0.999999999999999, 1.0";
+    uint64_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        int digits = 1 + static_cast<int>((state >> 33) % 18);
+        int point = 1 + static_cast<int>((state >> 40) % static_cast<uint64_t>(digits));
+        std::string number = (state >> 63) ? "-" : "";
+        uint64_t draw = state;
+        for (int d = 0; d < digits; ++d) {
+            draw = draw * 6364136223846793005ull + 1442695040888963407ull;
+            if (d == point)
+                number += '.';
+            number += static_cast<char>('0' + (draw >> 33) % 10);
+        }
+        if (point == digits)
+            number += ".5";
+        // JSON allows no leading zero before more digits.
+        size_t first = number[0] == '-' ? 1 : 0;
+        if (number[first] == '0' && number[first + 1] != '.')
+            number[first] = '7';
+        text += ", " + number;
+    }
+    text += "]";
+    json quick;
+    ASSERT_TRUE(QuickJsonParser::Parse(text, quick, 256));
+    json plain = json::parse(text, nullptr, false);
+    ASSERT_EQ(quick.size(), plain.size());
+    for (size_t i = 0; i < quick.size(); ++i)
+        ASSERT_TRUE(Same(quick[i], plain[i]))
+            << i << ": quick " << quick[i].dump() << ", nlohmann " << plain[i].dump();
 }
 
 TEST(JsonReader, ADiscardedDocumentIsEmptiedDownToTheDeepestAllowedNesting) {

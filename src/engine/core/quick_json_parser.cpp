@@ -4,9 +4,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 using nlohmann::json;
@@ -42,8 +47,50 @@ private:
     std::deque<std::vector<json>> _items;
     size_t _openArrays = 0;
 
+    static bool Space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
     void SkipSpace() {
-        while (_at < _end && (*_at == ' ' || *_at == '\n' || *_at == '\r' || *_at == '\t'))
+        if (_at == _end || !Space(*_at))
+            return;
+#if defined(__SSE2__)
+        // The files are indented: a line break comes with a run of spaces, 16 bytes looked at at once.
+        while (_end - _at >= 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_at));
+            __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+            auto other = static_cast<unsigned>(~_mm_movemask_epi8(space)) & 0xffffu;
+            if (other) {
+                _at += __builtin_ctz(other);
+                return;
+            }
+            _at += 16;
+        }
+#endif
+        while (_at < _end && Space(*_at))
+            ++_at;
+    }
+
+    // Moves past the bytes a string holds as they are.
+    void SkipPlain() {
+#if defined(__SSE2__)
+        // 16 bytes at once: a quote, a backslash, or a byte below 0x20 or past ASCII (both below
+        // 0x20 as signed bytes) ends the run.
+        while (_end - _at >= 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_at));
+            __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+            auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+            if (stops) {
+                _at += __builtin_ctz(stops);
+                return;
+            }
+            _at += 16;
+        }
+#endif
+        while (_at < _end && PLAIN_BYTES[static_cast<unsigned char>(*_at)])
             ++_at;
     }
 
@@ -164,8 +211,7 @@ private:
         ++_at;
         while (_at < _end) {
             const char* run = _at;
-            while (_at < _end && PLAIN_BYTES[static_cast<unsigned char>(*_at)])
-                ++_at;
+            SkipPlain();
             out.append(run, _at);
             if (_at == _end)
                 return false;
@@ -210,7 +256,35 @@ private:
         return false;
     }
 
-    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+    static bool Digit(char c) {
+        return c >= '0' && c <= '9';
+    }
+
+    // Digits with one point, 15 digits at most: their value is a whole number below 2^53 over a
+    // power of ten up to 10^15, both exact in a double, and the one correctly rounded division
+    // gives the very double strtod gives. Anything longer is declined.
+    static bool Decimal(const char* digits, const char* end, bool negative, json& out) {
+        static constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        constexpr int MOST_DIGITS = 15;
+        uint64_t whole = 0;
+        int count = 0;
+        int fraction = 0;
+        bool inFraction = false;
+        for (const char* q = digits; q < end; ++q) {
+            if (*q == '.') {
+                inFraction = true;
+                continue;
+            }
+            if (++count > MOST_DIGITS)
+                return false;
+            whole = whole * 10 + static_cast<uint64_t>(*q - '0');
+            fraction += inFraction;
+        }
+        double value = static_cast<double>(whole) / POWERS_OF_TEN[fraction];
+        out = negative ? -value : value;
+        return true;
+    }
 
     // JSON's number grammar; the value is worked out the way nlohmann's lexer does it (strtoll,
     // strtoull or strtod on the token), and a whole number out of range or a number no double
@@ -237,7 +311,8 @@ private:
             while (p < _end && Digit(*p))
                 ++p;
         }
-        if (p < _end && (*p == 'e' || *p == 'E')) {
+        bool exponent = p < _end && (*p == 'e' || *p == 'E');
+        if (exponent) {
             whole = false;
             ++p;
             if (p < _end && (*p == '+' || *p == '-'))
@@ -268,6 +343,10 @@ private:
                 return true;
             }
         } else {
+            if (!exponent && Decimal(start + negative, p, negative, out)) {
+                _at = p;
+                return true;
+            }
             double value = 0;
             if (auto [end, ec] = std::from_chars(start, p, value);
                 ec == std::errc() && end == p && (std::isnormal(value) || value == 0)) {
