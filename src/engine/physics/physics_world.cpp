@@ -382,17 +382,17 @@ void KeepRule(btBroadphasePair& pair, uint64_t epoch, NearRule rule) {
 [[gnu::always_inline]] inline NearAnswer PhysicsWorld::NearPair(btBroadphasePair& pair) {
     auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    Side sa = SideOf(a);
-    Side sb = SideOf(b);
     NearRule rule = KeptRule(pair, _nearRuleEpoch);
     if (rule == NearRule::None) {
-        rule = RuleOf(*this, sa, sb);
+        rule = RuleOf(*this, SideOf(a), SideOf(b));
         KeepRule(pair, _nearRuleEpoch, rule);
     }
     if (rule == NearRule::Refuse)
         return NearAnswer::Refuse;
     if (rule == NearRule::Bullet)
         return NearAnswer::Bullet;
+    Side sa = SideOf(a);
+    Side sb = SideOf(b);
     if (!a->checkCollideWith(b) || !b->checkCollideWith(a))
         return NearAnswer::Tested;  // a joint keeps these two apart
     // Notes which of the colliders touch, for this step's contact hooks. Two colliders of their
