@@ -61,6 +61,67 @@ TEST_F(PhysicsTest, ALayerChangedWhileTouchingEndsTheContact) {
     EXPECT_EQ(probe->WithoutStays(), (std::vector<std::string>{"TriggerEnter:Box", "TriggerExit:Box"}));
 }
 
+// What the rules decided for a pair holds only while they stay: a change of the matrix or of an
+// object's layer between steps is seen by the next step, whichever way it goes.
+struct RuleChangeCase {
+    const char* name;
+    void (*before)(GameObject& box);
+    void (*change)(GameObject& box);
+    std::vector<std::string> expected;  // the zone's log, stays left out
+};
+
+class RuleChangeTest : public PhysicsTest, public ::testing::WithParamInterface<RuleChangeCase> {};
+
+TEST_P(RuleChangeTest, APairIsDecidedAgainOnceItsLayersChange) {
+    const RuleChangeCase& c = GetParam();
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {4, 4, 4});
+    GameObject* box = BodyBox("Box", {0, 0, 0});
+    Body(box)->SetUseGravity(false);
+    // A trigger of its own: the pair is then of two colliders, whose layers the pair's rule reads
+    // (a solid child's layers are read for each child pair in every step).
+    box->GetComponent<Collider>()->SetIsTrigger(true);
+    c.before(*box);
+    ContactProbe* probe = Probe(zone);
+    Steps(3);
+    c.change(*box);
+    Steps(3);
+    EXPECT_EQ(probe->WithoutStays(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RuleChangeTest,
+    ::testing::Values(RuleChangeCase{"MatrixRowRestored",
+                                     [](GameObject& box) {
+                                         Physics::IgnoreLayerCollision(0, 5);
+                                         box.SetLayer(5);
+                                     },
+                                     [](GameObject&) { Physics::IgnoreLayerCollision(0, 5, false); },
+                                     {"TriggerEnter:Box"}},
+                      RuleChangeCase{"MatrixRowIgnored",
+                                     [](GameObject& box) { box.SetLayer(5); },
+                                     [](GameObject&) { Physics::IgnoreLayerCollision(0, 5); },
+                                     {"TriggerEnter:Box", "TriggerExit:Box"}},
+                      RuleChangeCase{"MovedToAMeetingLayer",
+                                     [](GameObject& box) {
+                                         Physics::IgnoreLayerCollision(0, 5);
+                                         box.SetLayer(5);
+                                     },
+                                     [](GameObject& box) { box.SetLayer(0); },
+                                     {"TriggerEnter:Box"}}),
+    CaseName());
+
+TEST_F(PhysicsTest, AKinematicBoxOnTheFloorMadeDynamicMeetsTheFloor) {
+    Floor();
+    GameObject* box = BodyBox("Box", {0, 0.5f, 0});
+    Body(box)->SetIsKinematic(true);
+    ContactProbe* probe = Probe(box);
+    Steps(3);  // kinematic against static: nothing
+    EXPECT_TRUE(probe->log.empty());
+    Body(box)->SetIsKinematic(false);
+    Steps(3);
+    EXPECT_EQ(probe->Count("CollisionEnter:Floor"), 1);
+}
+
 class ProjectFileTest : public PhysicsTest {
 protected:
     ProjectFileTest() { config.assetsDir = FixturesDir() / "fixtures" / "physics" / "assets"; }

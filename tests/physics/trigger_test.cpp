@@ -385,6 +385,45 @@ INSTANTIATE_TEST_SUITE_P(
                       TouchCase{"BoxCornerShortOfTheFace", ColliderShape::Box, {1.73f, 0, 0}, false}),
     CaseName());
 
+// The same zone and a resting kinematic sphere just short of its face, their bounds overlapping:
+// a shape resized in place, with no pose changed, is tested again at the next step.
+struct ResizeCase {
+    const char* name;
+    void (*change)(GameObject& zone, GameObject& visitor);
+};
+
+class TriggerResizeTest : public PhysicsTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(TriggerResizeTest, AShapeResizedInPlaceIsTestedAgain) {
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
+    GameObject* visitor = NewObject("Visitor");
+    visitor->GetTransform().SetPosition({1.51f, 0, 0});
+    visitor->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    visitor->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    ContactProbe* probe = Probe(zone);
+    Steps(3);
+    EXPECT_EQ(probe->Count("TriggerEnter:Visitor"), 0);
+    GetParam().change(*zone, *visitor);
+    Steps(2);
+    EXPECT_EQ(probe->Count("TriggerEnter:Visitor"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TriggerResizeTest,
+    ::testing::Values(ResizeCase{"ZoneGrown",
+                                 [](GameObject& zone, GameObject&) {
+                                     zone.GetComponent<BoxCollider>()->SetSize({2.1f, 2.1f, 2.1f});
+                                 }},
+                      ResizeCase{"ZoneScaled",
+                                 [](GameObject& zone, GameObject&) {
+                                     zone.GetTransform().SetLocalScale({1.05f, 1.05f, 1.05f});
+                                 }},
+                      ResizeCase{"SphereGrown",
+                                 [](GameObject&, GameObject& visitor) {
+                                     visitor.GetComponent<SphereCollider>()->SetRadius(0.6f);
+                                 }}),
+    CaseName());
+
 TEST_F(PhysicsTest, ATouchNobodyHearsEntersOnceAHookArrives) {
     TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
     GameObject* ball = NewObject("Ball");

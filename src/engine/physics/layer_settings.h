@@ -30,6 +30,8 @@ public:
         return a < 0 || a >= LAYER_COUNT || b < 0 || b >= LAYER_COUNT || (_matrix[a] >> b & 1u) != 0;
     }
     void SetCollides(int a, int b, bool collides);
+    /// Row a's bit b: whether layers a and b collide.
+    const std::array<uint32_t, LAYER_COUNT>& Matrix() const { return _matrix; }
     const std::string& Name(int layer) const;
     int NameToLayer(std::string_view name) const;
     const Vector3& Gravity() const { return _gravity; }

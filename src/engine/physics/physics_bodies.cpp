@@ -136,6 +136,7 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& rb) {
     BodyState* state = Access::State(rb);
     if (!state)
         return;
+    NearRulesChanged();
     btRigidBody& body = *state->body;
     OrderedDynamicsWorld::SettleVelocity(body, state->kinematicMove);  // a dynamic body keeps it
     bool kinematic = rb.IsKinematic();

@@ -108,6 +108,7 @@ void PhysicsWorld::ReleaseCollider(Collider& collider) {
 }
 
 void PhysicsWorld::Attach(ColliderState& state, BodyState* owner) {
+    NearRulesChanged();
     Collider& collider = *state.component;
     Transform& t = collider.GetTransform();
     state.body = owner;
@@ -159,6 +160,7 @@ void PhysicsWorld::Attach(ColliderState& state, BodyState* owner) {
 }
 
 void PhysicsWorld::Detach(ColliderState& state) {
+    NearRulesChanged();
     BodyState* owner = state.body;
     if (state.role == ColliderRole::Child && owner) {
         int index = state.childIndex;

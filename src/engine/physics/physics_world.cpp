@@ -183,6 +183,7 @@ void PhysicsWorld::Step(float dt) {
     for (BodyState* body : _bodies)
         body->velocityBefore = body->body->getLinearVelocity();
     _triggerTouches.clear();
+    RefreshNearRules();
     _world->stepSimulation(dt, 0, dt);
     WriteBackPoses();
     CheckBrokenJoints();
@@ -318,41 +319,85 @@ void PhysicsWorld::WriteBackPoses() {
     }
 }
 
-// Inlined into NearCallback, its one caller, which runs for every pair in every step.
-[[gnu::always_inline]] inline NearAnswer PhysicsWorld::NearPair(const btCollisionObject* a,
-                                                                const btCollisionObject* b) {
-    Side sa = SideOf(a);
-    Side sb = SideOf(b);
+void PhysicsWorld::RefreshNearRules() {
+    NearRuleInputs now{GameObject::StructureVersion(), GameObject::LayerWrites(), _nearRuleChanges,
+                       _layers.Matrix()};
+    if (now == _nearRuleInputs)
+        return;
+    _nearRuleInputs = now;
+    ++_nearRuleEpoch;
+}
+
+// What NearPair decided for a pair from its rules alone, kept in the pair's free slot while the
+// epoch it was decided in lasts: the sides, children, layers, flags and hooks it read are the same.
+namespace {
+
+enum class NearRule : uintptr_t { None = 0, Refuse = 1, Bullet = 2, Trigger = 3 };
+
+NearRule KeptRule(const btBroadphasePair& pair, uint64_t epoch) {
+    auto kept = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+    if ((kept >> 2) != epoch)
+        return NearRule::None;
+    return static_cast<NearRule>(kept & 3u);
+}
+
+void KeepRule(btBroadphasePair& pair, uint64_t epoch, NearRule rule) {
+    pair.m_internalInfo1 =
+        reinterpret_cast<void*>(static_cast<uintptr_t>(epoch) << 2 | static_cast<uintptr_t>(rule));
+}
+
+// What the rules say of a pair, without its poses or joints. Inlined into NearCallback.
+[[gnu::always_inline]] inline NearRule RuleOf(const PhysicsWorld& world, const Side& sa, const Side& sb) {
     if (!sa.ours || !sb.ours)
-        return NearAnswer::Bullet;
+        return NearRule::Bullet;
     // A body's own object holds only its solid children: without any it meets nothing.
     if ((!sa.collider && sa.body->children.empty()) || (!sb.collider && sb.body->children.empty()))
-        return NearAnswer::Refuse;
+        return NearRule::Refuse;
     bool colliders = sa.collider && sb.collider;
-    if (colliders && !ShouldCollide(*sa.collider, *sb.collider))
-        return NearAnswer::Refuse;
+    if (colliders && !world.ShouldCollide(*sa.collider, *sb.collider))
+        return NearRule::Refuse;
     if (!colliders && sa.body && sa.body == sb.body)
-        return NearAnswer::Refuse;
+        return NearRule::Refuse;
     bool trigger = (sa.collider && sa.collider->trigger) || (sb.collider && sb.collider->trigger);
     if (!trigger) {
         // A compound body's children are solid; the layers of each child pair are checked by
         // Bullet's compound callbacks.
-        return colliders || IsDynamic(sa.body) || IsDynamic(sb.body) ? NearAnswer::Bullet
-                                                                     : NearAnswer::Refuse;
+        return colliders || IsDynamic(sa.body) || IsDynamic(sb.body) ? NearRule::Bullet : NearRule::Refuse;
     }
     // A trigger pair whose hooks reach no component changes nothing: Bullet need not look at it.
     // The hooks are looked up last, being the dearest of the rules.
     if (!Hears(sa) && !Hears(sb))
-        return NearAnswer::Refuse;
+        return NearRule::Refuse;
     // A compound holds only boxes, spheres and capsules; a collider of its own may be a mesh.
     for (const Side* side : {&sa, &sb}) {
         if (side->collider && (!side->collider->shape || !IsPrimitive(*side->collider->shape)))
-            return NearAnswer::Bullet;
+            return NearRule::Bullet;
     }
+    return NearRule::Trigger;
+}
+
+}  // namespace
+
+// Inlined into NearCallback, its one caller, which runs for every pair in every step.
+[[gnu::always_inline]] inline NearAnswer PhysicsWorld::NearPair(btBroadphasePair& pair) {
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    NearRule rule = KeptRule(pair, _nearRuleEpoch);
+    if (rule == NearRule::None) {
+        rule = RuleOf(*this, SideOf(a), SideOf(b));
+        KeepRule(pair, _nearRuleEpoch, rule);
+    }
+    if (rule == NearRule::Refuse)
+        return NearAnswer::Refuse;
+    if (rule == NearRule::Bullet)
+        return NearAnswer::Bullet;
+    Side sa = SideOf(a);
+    Side sb = SideOf(b);
     if (!a->checkCollideWith(b) || !b->checkCollideWith(a))
         return NearAnswer::Tested;  // a joint keeps these two apart
     // Notes which of the colliders touch, for this step's contact hooks. Two colliders of their
-    // own passed ShouldCollide above.
+    // own passed ShouldCollide in the rules.
+    bool colliders = sa.collider && sb.collider;
     auto test = [this, colliders](const ColliderState& x, const WorldShape& wx, const ColliderState& y) {
         WorldShape wy;
         if ((colliders || ShouldCollide(x, y)) && WorldShapeOf(y, wy) && PrimitivesTouch(wx, wy))
@@ -378,9 +423,7 @@ void PhysicsWorld::WriteBackPoses() {
 void PhysicsWorld::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                 const btDispatcherInfo& info) {
     PhysicsWorld* world = PairFilter::Installed();
-    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (world && world->NearPair(a, b) != NearAnswer::Bullet) {
+    if (world && world->NearPair(pair) != NearAnswer::Bullet) {
         if (pair.m_algorithm) {
             // Freeing the algorithm releases its manifolds: the old contact is gone (or, for a
             // trigger pair the world tested itself, is kept by the world instead).

@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -79,7 +80,7 @@ public:
     /// The same rules for two Bullet objects in a step, as far as they can be told at object level:
     /// refused, or a trigger pair of boxes, spheres and capsules whose touching colliders were
     /// noted for this step's contact hooks (Bullet need not look at either), or Bullet's to meet.
-    NearAnswer NearPair(const btCollisionObject* a, const btCollisionObject* b);
+    NearAnswer NearPair(btBroadphasePair& pair);
     /// Bullet's near callback while the filter is installed: NearPair's answer, or Bullet's own
     /// contact work for the pairs it leaves to Bullet.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -103,6 +104,11 @@ private:
     /// The object leaves the world: drops its mark.
     void ForgetStaleBounds(btCollisionObject& object);
     void WriteBackPoses();
+    /// Starts a new epoch of the pairs' kept rules (see NearPair) when anything they read changed.
+    void RefreshNearRules();
+    /// Whatever changes a collider's body, children, trigger flag or shape, or a body's kinematic
+    /// flag, calls this: the pairs' kept rules are then decided again.
+    void NearRulesChanged() { ++_nearRuleChanges; }
     void UpdateJoints(float dt);
     void CheckBrokenJoints();
 
@@ -159,6 +165,18 @@ private:
     // While pushing for the step or for a query on some layers, awake objects' bounds wait.
     bool _deferBounds = false;
     std::vector<btCollisionObject*> _staleBounds;  // awake objects moved since their bounds were set
+    // What the pairs' kept rules were decided from, and the epoch they were kept in; a new pair's
+    // slot holds 0, which no epoch is.
+    struct NearRuleInputs {
+        uint64_t structure = 0;    // GameObject::StructureVersion(): components and their hooks
+        uint64_t layerWrites = 0;  // GameObject::LayerWrites()
+        uint64_t changes = 0;      // _nearRuleChanges
+        std::array<uint32_t, LayerSettings::LAYER_COUNT> matrix{};
+        bool operator==(const NearRuleInputs&) const = default;
+    };
+    NearRuleInputs _nearRuleInputs;
+    uint64_t _nearRuleChanges = 0;
+    uint64_t _nearRuleEpoch = 1;
     uint32_t _nextColliderId = 1;
     uint32_t _nextBodyId = 1;
     uint32_t _nextSerial = 1;
