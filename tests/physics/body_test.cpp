@@ -452,3 +452,45 @@ INSTANTIATE_TEST_SUITE_P(Chains, ScaleChangeTest,
                                            ScaleChangeCase{"ChildTopScale", true, 2, 1.0f},
                                            ScaleChangeCase{"ChildNewScaledParent", true, 3, 1.0f}),
                          CaseName());
+
+class NestedBodiesTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+// Dynamic bodies under dynamic bodies: a parent written back after its child moves the child's
+// transform again, and the child is written once more, however the bodies were listed.
+TEST_P(NestedBodiesTest, EveryTransformEndsAtItsBodysPose) {
+    bool deepestFirst = GetParam();
+    GameObject* objects[3];
+    for (int i = 0; i < 3; ++i) {
+        int level = deepestFirst ? 2 - i : i;
+        objects[level] = BodyBox("Level" + std::to_string(level), {0, 5, 2.0f * static_cast<float>(level)},
+                                 {0.5f, 0.5f, 0.5f});
+    }
+    objects[1]->GetTransform().SetParent(&objects[0]->GetTransform(), true);
+    objects[2]->GetTransform().SetParent(&objects[1]->GetTransform(), true);
+    for (int level = 0; level < 3; ++level) {
+        Rigidbody* body = Body(objects[level]);
+        body->SetUseGravity(false);
+        body->SetVelocity({1.0f + static_cast<float>(level), 0.5f * static_cast<float>(level), 0});
+        body->SetAngularVelocity({0, 0.3f * static_cast<float>(level + 1), 0});
+    }
+    for (int step = 0; step < 5; ++step) {
+        Steps(1);
+        for (GameObject* object : objects) {
+            SCOPED_TRACE(object->Name());
+            EXPECT_NEAR(Math::Distance(object->GetTransform().Position(), Body(object)->Position()), 0.0f,
+                        1e-4f);
+        }
+    }
+    // A lone body with nothing under it is written back too.
+    GameObject* lone = BodyBox("Lone", {10, 5, 0});
+    Body(lone)->SetUseGravity(false);
+    Body(lone)->SetVelocity({0, 0, 3});
+    Steps(2);
+    EXPECT_NEAR(lone->GetTransform().Position().z, 3 * 0.04f, 1e-4f);
+    EXPECT_NEAR(Math::Distance(lone->GetTransform().Position(), Body(lone)->Position()), 0.0f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, NestedBodiesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("DeepestFirst") : std::string("TopFirst");
+                         });
