@@ -169,3 +169,58 @@ TEST_F(TransformTest, EveryWriteMovesTheVersionsAndOnlyChangesAreWorkedOutAgain)
 }
 
 }  // namespace
+
+// A write gives the written transform and each one under it a version of its own, in the order of
+// the tree (the written one, then each child before the next child's subtree), all newer than any
+// before and none newer than LatestWorldVersion: the physics push relies on both.
+TEST_F(TransformTest, AWriteGivesEveryTransformUnderItANewVersionInTreeOrder) {
+    GameObject* root = NewObject("Root");
+    GameObject* leaf = NewObject("Leaf", &root->GetTransform());
+    GameObject* branch = NewObject("Branch", &root->GetTransform());
+    GameObject* twig = NewObject("Twig", &branch->GetTransform());
+    GameObject* knot = NewObject("Knot", &branch->GetTransform());
+    GameObject* bud = NewObject("Bud", &knot->GetTransform());
+    GameObject* last = NewObject("Last", &root->GetTransform());
+    std::vector<GameObject*> treeOrder{root, leaf, branch, twig, knot, bud, last};
+    struct Write {
+        const char* name;
+        void (*make)(Transform&);
+    };
+    const Write writes[] = {
+        {"move",
+         [](Transform& t) {
+             t.SetLocalPosition({1, 2, 3});
+         }},
+        {"same move",
+         [](Transform& t) {
+             t.SetLocalPosition({1, 2, 3});
+         }},
+        {"turn", [](Transform& t) { t.SetLocalRotation(Math::Euler(0, 30, 0)); }},
+        {"pose",
+         [](Transform& t) {
+             t.SetPositionAndRotation({4, 0, 1}, Math::Euler(10, 0, 0));
+         }},
+    };
+    for (const Write& write : writes) {
+        for (size_t from : {size_t{0}, size_t{2}}) {  // the root, or the branch in the middle
+            SCOPED_TRACE(std::string(write.name) + (from == 0 ? " of the root" : " of the branch"));
+            uint64_t before = Transform::LatestWorldVersion();
+            std::vector<uint64_t> untouched;
+            for (size_t i = 0; i < treeOrder.size(); ++i)
+                untouched.push_back(treeOrder[i]->GetTransform().WorldVersion());
+            write.make(treeOrder[from]->GetTransform());
+            size_t end = from == 0 ? treeOrder.size() : 6;  // the branch's subtree ends at the bud
+            uint64_t previous = before;
+            for (size_t i = 0; i < treeOrder.size(); ++i) {
+                uint64_t version = treeOrder[i]->GetTransform().WorldVersion();
+                if (i < from || i >= end) {
+                    EXPECT_EQ(version, untouched[i]) << treeOrder[i]->Name();
+                    continue;
+                }
+                EXPECT_GT(version, previous) << treeOrder[i]->Name();
+                previous = version;
+            }
+            EXPECT_EQ(Transform::LatestWorldVersion(), previous);
+        }
+    }
+}

@@ -393,3 +393,104 @@ TEST_F(PhysicsTest, ADeactivatedBodyLeavesTheWorldAndComesBackWithItsVelocity) {
 }
 
 }  // namespace
+
+struct ScaleChangeCase {
+    const char* name;
+    bool onBody;      // the top of the chain is a kinematic body: the box is a child of its compound
+    int scaledLevel;  // 0: the box, 1: its parent, 2: the top, 3: the parent moves under a scaled object
+    float expectedHitZ;
+};
+
+class ScaleChangeTest : public PhysicsTest, public ::testing::WithParamInterface<ScaleChangeCase> {};
+
+// A collider keeps the world scale its shape was sized for until a local scale on its chain or the
+// chain itself changes: each such change, made after moves that kept the scale, resizes the box.
+TEST_P(ScaleChangeTest, AScaleWrittenAnywhereOnTheChainResizesTheShape) {
+    const ScaleChangeCase& c = GetParam();
+    GameObject* top = NewObject("Top");
+    if (c.onBody) {
+        top->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    }
+    GameObject* parent = NewObject("Parent", &top->GetTransform());
+    GameObject* box = NewObject("Box", &parent->GetTransform());
+    box->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+    GameObject* scaled = NewObject("Scaled");
+    scaled->GetTransform().SetLocalScale({2, 2, 2});
+    Steps(2);
+    box->GetTransform().SetLocalPosition({0, 0, 1});  // a move at the same scale
+    Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, -20}, {0, 0, 1}, hit, 40));
+    EXPECT_NEAR(hit.point.z, 0.5f, 1e-3f);
+
+    Transform* levels[] = {&box->GetTransform(), &parent->GetTransform(), &top->GetTransform()};
+    if (c.scaledLevel < 3) {
+        levels[c.scaledLevel]->SetLocalScale({2, 2, 2});
+    } else {
+        parent->GetTransform().SetParent(&scaled->GetTransform(), false);
+    }
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast({0, 0, -20}, {0, 0, 1}, hit, 40));
+    EXPECT_EQ(hit.collider, box->GetComponent<BoxCollider>());
+    EXPECT_NEAR(hit.point.z, c.expectedHitZ, 1e-3f);
+    // Moves at the new scale keep the new size.
+    box->GetTransform().SetLocalPosition({0, 0, 2});
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast({0, 0, -20}, {0, 0, 1}, hit, 40));
+    EXPECT_NEAR(hit.point.z, c.expectedHitZ + (c.scaledLevel == 0 ? 1.0f : 2.0f), 1e-3f);
+}
+
+// Box at local z 1, half a metre deep: scaled by two on itself it reaches from 0 to 2; scaled
+// from above, its centre moves to 2 as well.
+INSTANTIATE_TEST_SUITE_P(Chains, ScaleChangeTest,
+                         ::testing::Values(ScaleChangeCase{"StaticOwnScale", false, 0, 0.0f},
+                                           ScaleChangeCase{"StaticParentScale", false, 1, 1.0f},
+                                           ScaleChangeCase{"StaticTopScale", false, 2, 1.0f},
+                                           ScaleChangeCase{"StaticNewScaledParent", false, 3, 1.0f},
+                                           ScaleChangeCase{"ChildOwnScale", true, 0, 0.0f},
+                                           ScaleChangeCase{"ChildParentScale", true, 1, 1.0f},
+                                           ScaleChangeCase{"ChildTopScale", true, 2, 1.0f},
+                                           ScaleChangeCase{"ChildNewScaledParent", true, 3, 1.0f}),
+                         CaseName());
+
+class NestedBodiesTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+// Dynamic bodies under dynamic bodies: a parent written back after its child moves the child's
+// transform again, and the child is written once more, however the bodies were listed.
+TEST_P(NestedBodiesTest, EveryTransformEndsAtItsBodysPose) {
+    bool deepestFirst = GetParam();
+    GameObject* objects[3];
+    for (int i = 0; i < 3; ++i) {
+        int level = deepestFirst ? 2 - i : i;
+        objects[level] = BodyBox("Level" + std::to_string(level), {0, 5, 2.0f * static_cast<float>(level)},
+                                 {0.5f, 0.5f, 0.5f});
+    }
+    objects[1]->GetTransform().SetParent(&objects[0]->GetTransform(), true);
+    objects[2]->GetTransform().SetParent(&objects[1]->GetTransform(), true);
+    for (int level = 0; level < 3; ++level) {
+        Rigidbody* body = Body(objects[level]);
+        body->SetUseGravity(false);
+        body->SetVelocity({1.0f + static_cast<float>(level), 0.5f * static_cast<float>(level), 0});
+        body->SetAngularVelocity({0, 0.3f * static_cast<float>(level + 1), 0});
+    }
+    for (int step = 0; step < 5; ++step) {
+        Steps(1);
+        for (GameObject* object : objects) {
+            SCOPED_TRACE(object->Name());
+            EXPECT_NEAR(Math::Distance(object->GetTransform().Position(), Body(object)->Position()), 0.0f,
+                        1e-4f);
+        }
+    }
+    // A lone body with nothing under it is written back too.
+    GameObject* lone = BodyBox("Lone", {10, 5, 0});
+    Body(lone)->SetUseGravity(false);
+    Body(lone)->SetVelocity({0, 0, 3});
+    Steps(2);
+    EXPECT_NEAR(lone->GetTransform().Position().z, 3 * 0.04f, 1e-4f);
+    EXPECT_NEAR(Math::Distance(lone->GetTransform().Position(), Body(lone)->Position()), 0.0f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, NestedBodiesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("DeepestFirst") : std::string("TopFirst");
+                         });

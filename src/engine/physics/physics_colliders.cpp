@@ -221,8 +221,12 @@ void PhysicsWorld::SyncCollider(ColliderState& state) {
     uint64_t structure = GameObject::StructureVersion();
     if (structure != state.chainCheckedAt) {
         if (ChainHash(t) != state.chainHash) {
-            // Re-parented: the collider may belong to another body now.
+            // Re-parented: the collider may belong to another body now, and its new parents may
+            // scale it otherwise.
             Detach(state);
+            Vector3 scale = t.LossyScale();
+            if (scale != state.appliedScale && !SizeShape(state, scale))
+                BuildShape(state, scale);
             Attach(state, FindOwner(*state.component));
             return;
         }

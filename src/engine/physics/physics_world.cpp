@@ -131,6 +131,7 @@ PhysicsWorld::PhysicsWorld(const LayerSettings& settings, float fixedDeltaTime)
     _triggerTouches.reserve(RESERVED_TOUCHES);
     _scratchColliders.reserve(64);
     _scratchStates.reserve(64);
+    _writtenBack.reserve(RESERVED_BODIES);
     _walkStack.resize(RESERVED_WALK_DEPTH);
     _staleBounds.reserve(RESERVED_BODIES);
     g_current = this;
@@ -288,34 +289,36 @@ void PhysicsWorld::ForgetStaleBounds(btCollisionObject& object) {
 }
 
 void PhysicsWorld::WriteBackPoses() {
-    auto write = [](BodyState& state) {
+    // Whether a write moved transforms under the written one: only then can a body the loop has
+    // passed have moved again.
+    bool nested = false;
+    auto write = [&nested](BodyState& state) {
         Transform& t = *state.transform;
         const btTransform& pose = state.body->getWorldTransform();
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         state.written = pose;
         state.seenVersion = t.WorldVersion();
+        nested = nested || t.ChildCount() != 0;
     };
+    // Writing transforms changes no body's kind or sleep: the bodies written back are the same in
+    // every pass.
+    _writtenBack.clear();
     for (BodyState* state : _bodies) {
         if (state->component->IsKinematic() || !state->body->isActive())
             continue;
+        _writtenBack.push_back(state);
         if (state->transform->WorldVersion() == state->seenVersion &&
             SamePose(state->body->getWorldTransform(), state->written)) {
             continue;  // it did not move: leave the transform (and its children's versions) alone
         }
         write(*state);
     }
-    for (int pass = 0; pass < MAX_WRITE_PASSES; ++pass) {
-        bool again = false;
-        for (BodyState* state : _bodies) {
-            if (state->component->IsKinematic() || !state->body->isActive())
-                continue;
-            if (state->transform->WorldVersion() == state->seenVersion)
-                continue;
-            write(*state);
-            again = true;
+    for (int pass = 0; pass < MAX_WRITE_PASSES && nested; ++pass) {
+        nested = false;
+        for (BodyState* state : _writtenBack) {
+            if (state->transform->WorldVersion() != state->seenVersion)
+                write(*state);
         }
-        if (!again)
-            break;
     }
 }
 

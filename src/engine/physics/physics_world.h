@@ -151,6 +151,7 @@ private:
     std::vector<ContactTracker::Touch> _triggerTouches;  // found by NearPair in this step
     std::vector<Collider*> _scratchColliders;
     std::vector<ColliderState*> _scratchStates;
+    std::vector<BodyState*> _writtenBack;  // the awake dynamic bodies of WriteBackPoses, in list order
     std::vector<const btDbvtNode*> _walkStack;
     struct LayerColliders {
         LayerMask layers;
