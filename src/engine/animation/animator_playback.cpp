@@ -178,28 +178,27 @@ bool AnimatorPlayback::TryStartTransition() {
     if (_transitionsIdle)
         return false;
     bool anyHolds = false;
+    // Starts the transition when its conditions hold and its exit time has come.
+    auto started = [&](const TransitionDefinition& transition) {
+        if (!ConditionsHold(transition))
+            return false;
+        anyHolds = true;
+        if (!ExitTimeReached(transition))
+            return false;
+        StartTransition(transition);
+        return true;
+    };
     // Transitions from any state take precedence over those of the current state.
     for (int index : _def.anyStateTransitions) {
         const TransitionDefinition& transition = _def.transitions[index];
         if (transition.to == _current.state && !transition.canTransitionToSelf)
             continue;
-        if (!ConditionsHold(transition))
-            continue;
-        anyHolds = true;
-        if (!ExitTimeReached(transition))
-            continue;
-        StartTransition(transition);
-        return true;
+        if (started(transition))
+            return true;
     }
     for (int index : _def.stateTransitions[_current.state]) {
-        const TransitionDefinition& transition = _def.transitions[index];
-        if (!ConditionsHold(transition))
-            continue;
-        anyHolds = true;
-        if (!ExitTimeReached(transition))
-            continue;
-        StartTransition(transition);
-        return true;
+        if (started(_def.transitions[index]))
+            return true;
     }
     _transitionsIdle = !anyHolds;
     return false;
